@@ -1,0 +1,18 @@
+// Writing files whole: to a temporary file beside the target, then renamed over it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes bytes to path so that the file is either the old one or the complete new one.
+// On failure returns false and puts the reason in error; the old file is left whole.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+// The code file: the first length bytes of code, untranslated, nothing else.
+bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, int32_t length,
+                   std::string& error);
+
+// Reads a whole file as bytes; false with the reason in error.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);

@@ -1,0 +1,147 @@
+// Expressions of numbers and labels joined by + and -, label lookup, DEFW lists and
+// indexed operands.
+#include <algorithm>
+#include <limits>
+
+#include "zxcompiler.h"
+
+namespace {
+
+// Calls visit(term, negative) for every term; false as soon as visit does.
+template <typename Visit>
+bool ForEachTerm(std::string_view text, bool firstNegative, Visit visit) {
+    bool negative = firstNegative;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '+' && c != '-') continue;
+        if (!visit(text.substr(start, i - start), negative)) return false;
+        negative = c == '-';
+        start = i + 1;
+    }
+    return visit(text.substr(start), negative);
+}
+
+}  // namespace
+
+void ZXCompiler::IndexLabels() {
+    labelIndex_.clear();
+    labelIndex_.reserve(lineLabel.size());
+    for (size_t i = 0; i < lineLabel.size(); ++i)
+        if (!lineLabel[i].empty()) labelIndex_.emplace(lineLabel[i], static_cast<int>(i));
+    labelsIndexed_ = true;
+}
+
+int ZXCompiler::FindLabel(std::string_view name) const {
+    if (name.empty()) return -1;
+    if (labelsIndexed_) {
+        const auto it = labelIndex_.find(name);
+        return it == labelIndex_.end() ? -1 : it->second;
+    }
+    for (size_t i = 0; i < lineLabel.size(); ++i)
+        if (lineLabel[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool ZXCompiler::LabelValue(std::string_view name, int32_t& value) const {
+    const int line = FindLabel(name);
+    if (line < 0 || static_cast<size_t>(line) >= lineAddress.size()) return false;
+    const int32_t entry = lineAddress[static_cast<size_t>(line)];
+    if (entry == kEquPending) return false;
+    if (evaluatingEqu_ && line > passLine_) {
+        value = ForwardAddress(line);
+        return true;
+    }
+    value = entry;
+    return true;
+}
+
+int32_t ZXCompiler::ForwardAddress(int line) const {
+    if (!forwardKnown_) {
+        // Sizes never depend on label values, so the addresses of the lines below can be
+        // known before their EQUs are: size the whole source once, ahead of the pass.
+        auto& self = const_cast<ZXCompiler&>(*this);
+        const int32_t savedOrigin = self.origin;
+        self.origin = 0;
+        sizingAhead_ = true;
+        forwardAddress_.assign(lineAddress.size(), 0);
+        std::string label, mnemonic, operands;
+        int64_t count = 0;
+        const int lines = std::min<int>(passSource_->LineCount(), static_cast<int>(lineAddress.size()));
+        for (int i = 0; i < lines && count <= kMaxCodeBytes; ++i) {
+            SplitLine(passSource_->Line(i), label, mnemonic, operands);
+            forwardAddress_[static_cast<size_t>(i)] = static_cast<int32_t>(count + self.origin);
+            const int size = self.InstructionLength(mnemonic, operands);
+            if (size > 0) count += size;
+        }
+        sizingAhead_ = false;
+        self.origin = savedOrigin;
+        forwardKnown_ = true;
+    }
+    return forwardAddress_[static_cast<size_t>(line)];
+}
+
+bool ZXCompiler::Evaluate(VarElement& record) const {
+    const std::string_view text = record.text;
+    if (text.empty()) return false;
+    const bool firstNegative = text[0] == '-';
+    int64_t sum = 0;
+    record.value = 0;
+    const bool ok = ForEachTerm(text.substr(firstNegative ? 1 : 0), firstNegative,
+                                [&](std::string_view term, bool negative) {
+                                    int32_t v = 0;
+                                    if (!WordTextValue(term, v) && !LabelValue(term, v)) return false;
+                                    sum += negative ? -int64_t{v} : int64_t{v};
+                                    // A sum past 32 bits is no value, never a wrapped one.
+                                    if (sum < std::numeric_limits<int32_t>::min() ||
+                                        sum > std::numeric_limits<int32_t>::max())
+                                        return false;
+                                    record.value = static_cast<int32_t>(sum);
+                                    return true;
+                                });
+    return ok;
+}
+
+bool ZXCompiler::IsExpression(std::string_view text) const {
+    if (text.empty()) return false;
+    if (text[0] == '+' || text[0] == '-') text.remove_prefix(1);
+    return ForEachTerm(text, false, [&](std::string_view term, bool) {
+        int32_t v = 0;
+        return WordTextValue(term, v) || FindLabel(term) >= 0;
+    });
+}
+
+bool ZXCompiler::EvaluateIndexed(VarElement& record) const {
+    if (!record.IsIndexed()) return false;
+    VarElement d;
+    d.text = record.displacement;
+    if (!Evaluate(d)) return false;
+    if (d.value < -256 || d.value > 255) return false;
+    record.hex.clear();
+    AppendHexByte(record.hex, static_cast<unsigned>((d.value + 256) & 255));
+    return true;
+}
+
+bool VarElement::IsWordList(const ZXCompiler& compiler) {
+    if (text.empty()) return false;
+    const std::string_view list = text;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string_view item =
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        int32_t v = 0;
+        if (!WordTextValue(item, v)) {
+            if (compiler.sizingAhead_) {
+                if (compiler.FindLabel(item) < 0) return false;
+            } else if (!compiler.LabelValue(item, v) || v < 0 || v > 65535) {
+                // Out of 16 bits is no word: refused rather than written as odd digits.
+                return false;
+            }
+        }
+        AppendHexByte(hex, static_cast<unsigned>(v & 255));
+        AppendHexByte(hex, static_cast<unsigned>((v >> 8) & 255));
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}

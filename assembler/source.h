@@ -1,0 +1,61 @@
+// What Compile reads from (source lines) and writes to (the message list).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The source as a list of lines of 8-bit text, as the editor or a file holds it.
+class SourceText {
+public:
+    virtual ~SourceText() = default;
+    virtual int LineCount() const = 0;
+    // Line i (0-based); the view stays valid until the source changes.
+    virtual std::string_view Line(int i) const = 0;
+};
+
+// The message list: Compile empties it and appends one line per message.
+// Message texts are UTF-8.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void Clear() = 0;
+    virtual void Append(const std::string& line) = 0;
+};
+
+// Source lines held in memory.
+class LineList : public SourceText {
+public:
+    LineList() = default;
+    explicit LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    int LineCount() const override { return static_cast<int>(lines_.size()); }
+    std::string_view Line(int i) const override { return lines_[static_cast<size_t>(i)]; }
+    std::vector<std::string>& lines() { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Lines that point into one buffer held elsewhere (a file read in one go).
+class LineViews : public SourceText {
+public:
+    LineViews() = default;
+    explicit LineViews(std::vector<std::string_view> lines) : lines_(std::move(lines)) {}
+    int LineCount() const override { return static_cast<int>(lines_.size()); }
+    std::string_view Line(int i) const override { return lines_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<std::string_view> lines_;
+};
+
+// Messages kept in memory.
+class MessageLog : public MessageSink {
+public:
+    void Clear() override { lines.clear(); }
+    void Append(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+// Cuts a text into lines at CR LF, LF or CR. A final line break does not start
+// another line, so "A\nB\n" is two lines and "" is none. The views point into text.
+std::vector<std::string_view> SplitSourceLines(std::string_view text);

@@ -1,0 +1,106 @@
+// The assembler: state of one compilation, the two passes and the code image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mnemonics.h"
+#include "source.h"
+#include "varelement.h"
+
+// Marks an EQU line whose value is not computed yet.
+inline constexpr int32_t kEquPending = -65536;
+
+// The one result text of EncodeLine that means the line cannot be encoded.
+inline constexpr std::string_view kEncodeError = "ERROR";
+
+// The largest code image a compilation may build: far beyond any Z80 program
+// (even with every bank of a 128K machine), small enough that counts never wrap.
+inline constexpr int64_t kMaxCodeBytes = 16 * 1024 * 1024;
+
+// Message texts (UTF-8).
+namespace msg {
+inline constexpr const char* kStart = "Старт компиляции...";
+inline constexpr const char* kLabelsStart = "Построение таблицы меток...";
+inline constexpr const char* kLabelsDone = "Таблица меток создана";
+inline constexpr const char* kCompileDone = "Компиляция завершена";
+inline constexpr const char* kCodeStart = "Создание байткода...";
+inline constexpr const char* kCodeDone = "Байткода создан";
+inline constexpr const char* kLinePrefix = "Строка ";
+inline constexpr const char* kNoLabel = ": Отсутствует метка";
+inline constexpr const char* kBadExpression = ": Неверное выражение";
+inline constexpr const char* kNoCommand = ": Команда не найдена";
+inline constexpr const char* kError = ": Ошибка";
+inline constexpr const char* kCodeTooLong = ": Код длиннее 16 МБ";
+}  // namespace msg
+
+// "Строка " + (index + 1) + suffix.
+std::string LineMessage(int index, const char* suffix);
+
+// Cuts operand text at its first comma into the texts of two cleared records.
+void SplitOperands(std::string_view text, VarElement& first, VarElement& second);
+
+class ZXCompiler {
+public:
+    std::vector<uint8_t> code;         // the assembled program, filled by BuildCode
+    int32_t codeLength = 0;            // bytes in code
+    VarElement operand1;               // scratch: first operand of the line at hand
+    VarElement operand2;               // scratch: second operand
+    std::vector<int32_t> lineAddress;  // per line: its address, or the value of its EQU
+    int32_t origin = 0;                // value of the last ORG processed
+    std::vector<std::string> lineLabel;  // per line: its label, "" when none
+    std::string hexCode;               // hexadecimal text of all encoded lines
+
+    ZXCompiler();
+
+    void Reset();
+    bool Compile(const SourceText& source, MessageSink& messages);
+
+    // Label, mnemonic and operand text of one line. A tab counts as one blank, as if
+    // every tab had been replaced by a blank first (inside quotes it becomes a blank).
+    static void SplitLine(std::string_view line, std::string& label, std::string& mnemonic,
+                          std::string& operands);
+
+    bool BuildLabelTable(const SourceText& source, MessageSink& messages);
+    int FindLabel(std::string_view name) const;
+    bool Evaluate(VarElement& record) const;
+    bool IsExpression(const VarElement& record) const { return IsExpression(record.text); }
+    bool IsExpression(std::string_view text) const;
+    bool EvaluateIndexed(VarElement& record) const;
+    int InstructionLength(std::string_view mnemonic, std::string_view operands);
+    std::string EncodeLine(std::string_view mnemonic, std::string_view operands, int lineIndex);
+    void BuildCode();
+
+    // The value a label stands for, as the lookups of expressions and DEFW see it:
+    // false when no line has the label or its EQU has no value yet.
+    bool LabelValue(std::string_view name, int32_t& value) const;
+
+    // Instruction-group branches of EncodeLine; entered with prepared operands.
+    std::string EncodeArithmetic(Mnemonic m);
+    std::string EncodeJump(Mnemonic m, int lineIndex);
+    std::string EncodeLoad(Mnemonic m);
+    std::string EncodeBit(Mnemonic m);
+
+private:
+    friend class VarElement;  // IsWordList reads the label table's pass state
+
+    void IndexLabels();
+    int32_t ForwardAddress(int line) const;
+
+    // First line of every label, built once the label column is known.
+    std::unordered_map<std::string_view, int> labelIndex_;
+    bool labelsIndexed_ = false;
+    // While the first pass runs: the source and the line it is at.
+    const SourceText* passSource_ = nullptr;
+    int passLine_ = -1;
+    // True while the first pass evaluates an EQU: labels of later ordinary lines then
+    // stand for their final addresses, sized ahead once on first use.
+    bool evaluatingEqu_ = false;
+    mutable std::vector<int32_t> forwardAddress_;
+    mutable bool forwardKnown_ = false;
+    // While addresses are sized ahead, a DEFW item that names any label counts as valid.
+    mutable bool sizingAhead_ = false;
+};

@@ -1,0 +1,111 @@
+// kovrask-asm: assembles a source file into a raw code file from the command line.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codefile.h"
+#include "source.h"
+#include "zxcompiler.h"
+
+namespace {
+
+// Exit codes: the source assembled; the source has an error; the command could not run.
+constexpr int kExitOk = 0;
+constexpr int kExitSourceError = 1;
+constexpr int kExitFailure = 2;
+
+constexpr const char* kUsage =
+    "Usage: kovrask-asm SOURCE [-o CODE]\n"
+    "Assembles the Z80 source file SOURCE into the raw code file CODE\n"
+    "(default: SOURCE with its extension replaced by .zx-code).\n"
+    "\n"
+    "  -o, --output CODE  write the code to CODE\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n"
+    "\n"
+    "Messages go to standard output. Exit status: 0 assembled, 1 the source has an\n"
+    "error (no code file is written), 2 the command could not run.\n";
+
+struct Options {
+    std::string source;
+    std::string output;
+};
+
+int Fail(const std::string& what, const std::string& reason) {
+    std::fprintf(stderr, "kovrask-asm: %s: %s\n", what.c_str(), reason.c_str());
+    return kExitFailure;
+}
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "kovrask-asm: %s (try --help)\n", problem.c_str());
+    return kExitFailure;
+}
+
+std::string DefaultOutput(const std::string& source) {
+    std::filesystem::path p(source);
+    p.replace_extension(".zx-code");
+    return p.string();
+}
+
+// Parses the arguments; returns -1 to go on, or the exit code to stop with.
+int ParseArguments(const std::vector<std::string>& args, Options& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        if (a == "-V" || a == "--version") {
+            std::printf("kovrask-asm %s\n", KOVRASK_VERSION);
+            return kExitOk;
+        }
+        if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size()) return UsageError("option " + a + " needs a file name");
+            options.output = args[++i];
+            continue;
+        }
+        if (a.rfind("--output=", 0) == 0) {
+            options.output = a.substr(9);
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-' && a != "-") return UsageError("unknown option " + a);
+        if (!options.source.empty()) return UsageError("more than one source file: " + a);
+        options.source = a;
+    }
+    if (options.source.empty()) return UsageError("no source file given");
+    if (options.output.empty()) options.output = DefaultOutput(options.source);
+    if (options.output.empty()) return UsageError("empty output file name");
+    return -1;
+}
+
+class StdoutMessages : public MessageSink {
+public:
+    void Clear() override {}
+    void Append(const std::string& line) override {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const int stop = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options);
+    if (stop >= 0) return stop;
+
+    std::string bytes, error;
+    if (!ReadFileBytes(options.source, bytes, error)) return Fail(options.source, error);
+
+    const LineViews source(SplitSourceLines(bytes));
+    ZXCompiler compiler;
+    StdoutMessages messages;
+    const bool compiled = compiler.Compile(source, messages);
+    std::fflush(stdout);
+    if (!compiled) return kExitSourceError;
+
+    if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error))
+        return Fail(options.output, error);
+    return kExitOk;
+}
