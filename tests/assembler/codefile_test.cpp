@@ -1,0 +1,82 @@
+// Files written whole through a temporary file, and read back as bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "codefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CodeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kovrask-codefile-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        chmod(dir.c_str(), 0755);
+        fs::remove_all(dir);
+    }
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir;
+};
+
+TEST_F(CodeFileTest, WritesExactlyTheBytesOverALongerFile) {
+    const fs::path p = dir / "out.zx-code";
+    std::ofstream(p) << std::string(100, 'x');
+    const std::vector<uint8_t> code = {10, 13, 0, 255, 26};
+    std::string error;
+    ASSERT_TRUE(WriteCodeFile(p.string(), code, 5, error)) << error;
+    EXPECT_EQ(Read(p), std::string("\n\r\0\xFF\x1A", 5));
+    ASSERT_TRUE(WriteCodeFile(p.string(), code, 2, error));
+    EXPECT_EQ(fs::file_size(p), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left";
+}
+
+TEST_F(CodeFileTest, AFailedWriteLeavesTheOldFileAndSaysWhy) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path p = dir / "keep.zx-code";
+    std::ofstream(p) << "old";
+    chmod(dir.c_str(), 0555);
+    std::string error;
+    EXPECT_FALSE(WriteCodeFile(p.string(), {1, 2}, 2, error));
+    EXPECT_FALSE(error.empty());
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(Read(p), "old");
+}
+
+TEST_F(CodeFileTest, AFolderInTheWayIsAnErrorAndStaysWhole) {
+    const fs::path p = dir / "taken";
+    fs::create_directories(p / "inside");
+    std::string error;
+    EXPECT_FALSE(WriteCodeFile(p.string(), {1}, 1, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(p / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left";
+}
+
+TEST_F(CodeFileTest, AMissingFolderIsAnErrorNotACrash) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically((dir / "no" / "such" / "file").string(), "x", error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+TEST_F(CodeFileTest, ReadsBytesAndRefusesFoldersAndMissingFiles) {
+    const fs::path p = dir / "src.txt";
+    std::ofstream(p, std::ios::binary) << std::string("A\0\r\n\xC0", 5);
+    std::string bytes, error;
+    ASSERT_TRUE(ReadFileBytes(p.string(), bytes, error));
+    EXPECT_EQ(bytes, std::string("A\0\r\n\xC0", 5));
+    EXPECT_FALSE(ReadFileBytes((dir / "missing").string(), bytes, error));
+    EXPECT_FALSE(ReadFileBytes(dir.string(), bytes, error));
+    EXPECT_EQ(error, "Is a directory");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Source lines cut into label, mnemonic and operands; operands cut at the first comma;
+// file text cut into lines.
+#include <gtest/gtest.h>
+
+#include "zxcompiler.h"
+
+namespace {
+
+TEST(SplitLineTest, FieldsOfTypicalLines) {
+    const struct {
+        std::string line, label, mnemonic, operands;
+    } cases[] = {
+        {" LD A,5", "", "LD", "A,5"},
+        {"LOOP LD A,(HL)", "LOOP", "LD", "A,(HL)"},
+        {"  LD   A , 5   ; load", "", "LD", "A,5"},
+        {"START", "START", "", ""},
+        {"START: NOP", "START:", "NOP", ""},
+        {"LD A,5", "LD", "A,5", ""},
+        {"; comment", "", "", ""},
+        {"   ", "", "", ""},
+        {"", "", "", ""},
+        {" DEFB 1, 2, 3", "", "DEFB", "1,2,3"},
+        {" JP LOOP EXTRA", "", "JP", "LOOPEXTRA"},
+        {" DEFM   \"HI  THERE\"", "", "DEFM", "\"HI  THERE\""},
+        {" DEFM \"A;B\"", "", "DEFM", "\"A"},
+        {" DEFM \"A B", "", "DEFM", "\"A B"},
+        {"\tLD\tA,5", "", "LD", "A,5"},
+        {"L\tNOP", "L", "NOP", ""},
+        {" DEFM \"A\tB\"", "", "DEFM", "\"A B\""},
+        {" ld a,5", "", "ld", "a,5"},
+        {"\xCC\xE5\xF2\xEA\xE0 NOP", "\xCC\xE5\xF2\xEA\xE0", "NOP", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line: " + c.line);
+        std::string label = "x", mnemonic = "x", operands = "x";
+        ZXCompiler::SplitLine(c.line, label, mnemonic, operands);
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(mnemonic, c.mnemonic);
+        EXPECT_EQ(operands, c.operands);
+    }
+}
+
+TEST(SplitOperandsTest, CutsAtTheFirstCommaOnly) {
+    const struct {
+        std::string text, first, second;
+    } cases[] = {
+        {"A,5", "A", "5"}, {"1,2,3", "1", "2,3"}, {"HL", "HL", ""}, {"", "", ""},
+        {"A,\",\"", "A", "\",\""}, {"\",\"", "\"", "\""}, {",", "", ""}, {"5,", "5", ""},
+    };
+    for (const auto& c : cases) {
+        VarElement first, second;
+        first.hex = "FF";
+        second.value = 3;
+        SplitOperands(c.text, first, second);
+        EXPECT_EQ(first.text, c.first) << c.text;
+        EXPECT_EQ(second.text, c.second) << c.text;
+        EXPECT_EQ(first.hex, "") << "records are cleared first";
+        EXPECT_EQ(second.value, 0);
+    }
+}
+
+TEST(SplitSourceLinesTest, EveryLineEndCountsAndAFinalOneAddsNoLine) {
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"A", {"A"}},
+        {"A\nB\n", {"A", "B"}},
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\rB\r", {"A", "B"}},
+        {"A\n\nB", {"A", "", "B"}},
+        {"A\r\n\r\nB\n\n", {"A", "", "B", ""}},
+        {"A\n\rB", {"A", "", "B"}},
+        {std::string("A\0B\nC", 5), {std::string("A\0B", 3), "C"}},
+    };
+    for (const auto& c : cases) {
+        const auto views = SplitSourceLines(c.text);
+        std::vector<std::string> lines(views.begin(), views.end());
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// kovrask-asm as a user runs it: exit codes, printed lines, the code file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "run_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSuccessLines =
+    "Старт компиляции...\nПостроение таблицы меток...\nТаблица меток создана\n"
+    "Компиляция завершена\nСоздание байткода...\nБайткода создан\n";
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kovrask-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path Fixture(const std::string& name) {
+        const fs::path p = dir / name;
+        fs::copy_file(fs::path(CLI_FIXTURES) / name, p);
+        return p;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static ProcessResult Asm(std::vector<std::string> args) {
+        args.insert(args.begin(), KOVRASK_ASM);
+        return RunProcess(args);
+    }
+    fs::path dir;
+};
+
+TEST_F(CliTest, AssemblesDirectivesByteForByteNextToTheSource) {
+    const fs::path src = Fixture("directives.txt");
+    const auto r = Asm({src.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kSuccessLines);
+    EXPECT_EQ(r.err, "");
+    const std::string expected("\xF3\xED\xB0\xD9" "Hi, there" "\x0A\x0D\x81\xFF" "A"
+                               "\x00\x80\x04\x80\xEF\xBE" "\x00\x00\x00" "\xED\x44\xED\x4D", 31);
+    EXPECT_EQ(Read(dir / "directives.zx-code"), expected);
+}
+
+TEST_F(CliTest, OutputOptionChoosesTheCodeFile) {
+    const fs::path src = Fixture("directives.txt");
+    for (const std::string& form : {"-o", "--output"}) {
+        const fs::path out = dir / ("x" + form + ".bin");
+        const auto r = Asm({src.string(), form, out.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(fs::file_size(out), 31u);
+    }
+    const auto r = Asm({"--output=" + (dir / "eq.bin").string(), src.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "eq.bin"));
+    EXPECT_FALSE(fs::exists(dir / "directives.zx-code"));
+}
+
+TEST_F(CliTest, ASourceErrorExitsOneAndLeavesAnOldCodeFileUntouched) {
+    const struct {
+        std::string fixture;
+        std::string lastLine;
+    } cases[] = {
+        {"unknown-command.txt", "Строка 5: Команда не найдена\n"},
+        {"encoder-error.txt", "Строка 2: Ошибка\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path src = Fixture(c.fixture);
+        const fs::path out = fs::path(src).replace_extension(".zx-code");
+        std::ofstream(out) << "old code";
+        const auto r = Asm({src.string()});
+        EXPECT_EQ(r.exitCode, 1) << c.fixture;
+        EXPECT_TRUE(r.out.ends_with(c.lastLine)) << r.out;
+        EXPECT_EQ(Read(out), "old code");
+        const auto fresh = Asm({src.string(), "-o", (dir / "fresh.bin").string()});
+        EXPECT_EQ(fresh.exitCode, 1);
+        EXPECT_FALSE(fs::exists(dir / "fresh.bin")) << "no code file after an error";
+    }
+}
+
+TEST_F(CliTest, CommandErrorsExitTwoWithOneLineNamingTheFile) {
+    const fs::path src = Fixture("directives.txt");
+    fs::create_directories(dir / "folder" / "inside");
+    const struct {
+        std::vector<std::string> args;
+        std::string mentions;
+    } cases[] = {
+        {{}, "no source file"},
+        {{"--bogus", src.string()}, "--bogus"},
+        {{src.string(), "-o"}, "-o"},
+        {{src.string(), src.string()}, "more than one"},
+        {{(dir / "missing.txt").string()}, "missing.txt: No such file or directory"},
+        {{(dir / "folder").string()}, "folder: Is a directory"},
+        {{src.string(), "-o", (dir / "nowhere" / "x.bin").string()}, "x.bin: No such file or directory"},
+        {{src.string(), "-o", (dir / "folder").string()}, "folder: "},
+    };
+    for (const auto& c : cases) {
+        const auto r = Asm(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const auto help = Asm({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: kovrask-asm SOURCE [-o CODE]"), std::string::npos);
+    const auto version = Asm({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("kovrask-asm ")) << version.out;
+}
+
+TEST_F(CliTest, AnEmptySourceWritesAnEmptyCodeFile) {
+    const fs::path src = dir / "empty.txt";
+    std::ofstream(src).close();
+    const auto r = Asm({src.string()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kSuccessLines);
+    EXPECT_TRUE(fs::exists(dir / "empty.zx-code"));
+    EXPECT_EQ(fs::file_size(dir / "empty.zx-code"), 0u);
+}
+
+TEST_F(CliTest, ASourceWithoutExtensionGetsOneAdded) {
+    const fs::path src = dir / "prog";
+    std::ofstream(src) << " NOP\n";
+    EXPECT_EQ(Asm({src.string()}).exitCode, 0);
+    EXPECT_EQ(Read(dir / "prog.zx-code"), std::string(1, '\0'));
+}
+
+}  // namespace
