@@ -1,0 +1,33 @@
+// How the sprite window asks for file names and reports failures: the program shows the real
+// dialogs and message boxes, tests answer them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a file dialog offers: its file types (the first is chosen at start) and the extension
+// added to a name typed without one.
+struct FileDialogSettings {
+    QStringList nameFilters;
+    QString defaultSuffix;
+};
+
+class SpriteDialogs {
+public:
+    virtual ~SpriteDialogs() = default;
+    // The chosen path, or "" when the user cancels.
+    virtual QString openFileName(QWidget* parent, const FileDialogSettings& dialog) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileDialogSettings& dialog) = 0;
+    // A message box with one OK button.
+    virtual void showMessage(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+// QFileDialog and QMessageBox.
+class WidgetSpriteDialogs : public SpriteDialogs {
+public:
+    QString openFileName(QWidget* parent, const FileDialogSettings& dialog) override;
+    QString saveFileName(QWidget* parent, const FileDialogSettings& dialog) override;
+    void showMessage(QWidget* parent, const QString& title, const QString& text) override;
+};
