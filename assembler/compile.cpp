@@ -36,6 +36,8 @@ void ZXCompiler::Reset() {
     lineAddress.clear();
     hexCode.clear();
     codeLength = 0;
+    sizedBytes_ = 0;
+    labelsIndexed_ = false;
     labelIndex_.clear();
     forwardAddress_.clear();
     forwardKnown_ = false;
@@ -77,6 +79,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     messages.Append(msg::kLabelsStart);
     if (!BuildLabelTable(source, messages)) return false;
     messages.Append(msg::kLabelsDone);
+    hexCode.reserve(static_cast<size_t>(2 * sizedBytes_));
 
     std::string label, mnemonic, operands;
     for (int i = 0; i < source.LineCount(); ++i) {

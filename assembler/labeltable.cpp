@@ -3,13 +3,14 @@
 
 bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages) {
     const int lines = source.LineCount();
-    lineLabel.assign(static_cast<size_t>(lines), std::string());
+    lineLabel.clear();
+    lineLabel.reserve(static_cast<size_t>(lines));
     lineAddress.assign(static_cast<size_t>(lines), 0);
 
     std::string label, mnemonic, operands;
     for (int i = 0; i < lines; ++i) {
         SplitLine(source.Line(i), label, mnemonic, operands);
-        lineLabel[static_cast<size_t>(i)] = label;
+        lineLabel.push_back(label);
         if (mnemonic == "EQU") lineAddress[static_cast<size_t>(i)] = kEquPending;
     }
     IndexLabels();
@@ -53,6 +54,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
             ok = false;
         }
     }
+    sizedBytes_ = count;
     passSource_ = nullptr;
     passLine_ = -1;
     forwardKnown_ = false;

@@ -15,3 +15,34 @@ std::vector<std::string_view> SplitSourceLines(std::string_view text) {
     if (start < n) lines.push_back(text.substr(start));
     return lines;
 }
+
+bool SourceBuffer::Assign(std::string text) {
+    starts_.clear();
+    text_.clear();
+    if (text.size() > kMaxBytes) return false;
+    text_ = std::move(text);
+    const size_t n = text_.size();
+    size_t lines = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == n || text_[i + 1] != '\n'))) ++lines;
+    starts_.reserve(lines + 1);
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text_[i];
+        if (c != '\n' && c != '\r') continue;
+        starts_.push_back(static_cast<uint32_t>(start));
+        if (c == '\r' && i + 1 < n && text_[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) starts_.push_back(static_cast<uint32_t>(start));
+    return true;
+}
+
+std::string_view SourceBuffer::Line(int i) const {
+    const size_t begin = starts_[static_cast<size_t>(i)];
+    size_t end = static_cast<size_t>(i) + 1 < starts_.size() ? starts_[static_cast<size_t>(i) + 1] : text_.size();
+    // Drop the line's own ending: LF, CR LF or CR.
+    if (end > begin && text_[end - 1] == '\n') --end;
+    if (end > begin && text_[end - 1] == '\r') --end;
+    return std::string_view(text_).substr(begin, end - begin);
+}

@@ -1,6 +1,7 @@
 // What Compile reads from (source lines) and writes to (the message list).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,25 @@ public:
 
 private:
     std::vector<std::string_view> lines_;
+};
+
+// A whole file's bytes and where each of its lines starts: four bytes per line, read
+// in one go. Lines end at CR LF, LF or CR, as in SplitSourceLines.
+class SourceBuffer : public SourceText {
+public:
+    // Sources beyond this are refused: no Z80 program comes near it, and the line
+    // table's 32-bit offsets and int line numbers stay far from wrapping.
+    static constexpr size_t kMaxBytes = size_t{1} << 30;
+
+    SourceBuffer() = default;
+    // False (and an empty source) when the text is larger than kMaxBytes.
+    bool Assign(std::string text);
+    int LineCount() const override { return static_cast<int>(starts_.size()); }
+    std::string_view Line(int i) const override;
+
+private:
+    std::string text_;
+    std::vector<uint32_t> starts_;
 };
 
 // Messages kept in memory.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "labelcolumn.h"
 #include "mnemonics.h"
 #include "source.h"
 #include "varelement.h"
@@ -51,7 +52,7 @@ public:
     VarElement operand2;               // scratch: second operand
     std::vector<int32_t> lineAddress;  // per line: its address, or the value of its EQU
     int32_t origin = 0;                // value of the last ORG processed
-    std::vector<std::string> lineLabel;  // per line: its label, "" when none
+    LabelColumn lineLabel;             // per line: its label, "" when none
     std::string hexCode;               // hexadecimal text of all encoded lines
 
     ZXCompiler();
@@ -93,6 +94,8 @@ private:
     // First line of every label, built once the label column is known.
     std::unordered_map<std::string_view, int> labelIndex_;
     bool labelsIndexed_ = false;
+    // Bytes the first pass sized: the encoded text will be twice as long.
+    int64_t sizedBytes_ = 0;
     // While the first pass runs: the source and the line it is at.
     const SourceText* passSource_ = nullptr;
     int passLine_ = -1;

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     std::string bytes, error;
     if (!ReadFileBytes(options.source, bytes, error)) return Fail(options.source, error);
 
-    const LineViews source(SplitSourceLines(bytes));
+    SourceBuffer source;
+    if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");
     ZXCompiler compiler;
     StdoutMessages messages;
     const bool compiled = compiler.Compile(source, messages);

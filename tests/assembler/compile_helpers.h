@@ -25,7 +25,7 @@ inline std::string LastMessage(std::vector<std::string> lines) {
 inline void SetLabels(ZXCompiler& compiler, const std::vector<std::pair<std::string, int>>& labels) {
     compiler.Reset();
     for (const auto& [label, address] : labels) {
-        compiler.lineLabel.push_back(label);
+        compiler.lineLabel.push_back(label);  // in line order, as the first pass adds them
         compiler.lineAddress.push_back(address);
     }
 }

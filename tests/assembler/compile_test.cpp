@@ -47,7 +47,7 @@ TEST(CompileTest, TabsCountAsBlanks) {
     CompileLines(b, {" DEFB 5,\" \"", "L NOP"});
     EXPECT_EQ(a.code, (std::vector<uint8_t>{5, 32, 0}));
     EXPECT_EQ(a.code, b.code);
-    EXPECT_EQ(a.lineLabel, b.lineLabel);
+    EXPECT_EQ(a.lineLabel.ToStrings(), b.lineLabel.ToStrings());
 }
 
 TEST(CompileTest, CompilingTwiceGivesTheSameResultAndOnlyTheSecondRunsMessages) {
@@ -60,7 +60,7 @@ TEST(CompileTest, CompilingTwiceGivesTheSameResultAndOnlyTheSecondRunsMessages) 
     const auto messages = CompileLines(c, lines);
     EXPECT_EQ(messages, kSuccess);
     EXPECT_EQ(c.code, code);
-    EXPECT_EQ(c.lineLabel, labels);
+    EXPECT_EQ(c.lineLabel.ToStrings(), labels.ToStrings());
     EXPECT_EQ(c.lineAddress, addresses);
     EXPECT_EQ(c.code, (std::vector<uint8_t>{1, 2, 100, 0, 102, 0}));
 }

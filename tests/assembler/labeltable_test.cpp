@@ -39,7 +39,7 @@ TEST(LabelTableTest, LabelsWithoutBytesTakeTheNextAddressAndEquTakesNoSpace) {
     const auto r = RunPass(c, {" ORG 100", "A", "B ; comment", "C EQU 7", " LD A,5", "D"});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.addresses, (std::vector<int32_t>{0, 100, 100, 7, 100, 102}));
-    EXPECT_EQ(c.lineLabel, (std::vector<std::string>{"", "A", "B", "C", "", "D"}));
+    EXPECT_EQ(c.lineLabel.ToStrings(), (std::vector<std::string>{"", "A", "B", "C", "", "D"}));
 }
 
 TEST(LabelTableTest, EquSeesEarlierLinesAndLaterOrdinaryLabelsButNoLaterEqu) {
@@ -94,7 +94,7 @@ TEST(LabelTableTest, AFailedPassKeepsTheLabelColumnAndTheAddressesSoFar) {
     ZXCompiler c;
     const auto r = RunPass(c, {" ORG 10", "A NOP", "B JMP", "C NOP"});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(c.lineLabel, (std::vector<std::string>{"", "A", "B", "C"}));
+    EXPECT_EQ(c.lineLabel.ToStrings(), (std::vector<std::string>{"", "A", "B", "C"}));
     EXPECT_EQ(r.addresses, (std::vector<int32_t>{0, 10, 11, 0}));
 }
 

@@ -83,3 +83,19 @@ TEST(SplitSourceLinesTest, EveryLineEndCountsAndAFinalOneAddsNoLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SourceBufferTest, HoldsTheSameLinesAsSplitSourceLines) {
+    const std::string texts[] = {"", "\n", "A", "A\nB\n", "A\r\nB\r\n", "A\rB\r", "A\n\nB", "A\r\n\r\nB\n\n",
+                                 "A\n\rB", "\r\r\n\n", std::string("A\0B\nC", 5), "LAST\r"};
+    for (const auto& text : texts) {
+        SourceBuffer buffer;
+        ASSERT_TRUE(buffer.Assign(text));
+        const auto views = SplitSourceLines(text);
+        ASSERT_EQ(buffer.LineCount(), static_cast<int>(views.size())) << text;
+        for (int i = 0; i < buffer.LineCount(); ++i) EXPECT_EQ(buffer.Line(i), views[static_cast<size_t>(i)]) << text;
+    }
+}
+
+}  // namespace
