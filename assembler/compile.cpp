@@ -1,6 +1,8 @@
 // The compile driver, line and operand splitting, and the code image.
 #include "zxcompiler.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -44,32 +46,51 @@ void ZXCompiler::Reset() {
     passLine_ = -1;
 }
 
-void ZXCompiler::SplitLine(std::string_view line, std::string& label, std::string& mnemonic,
-                           std::string& operands) {
-    label.clear();
-    mnemonic.clear();
-    operands.clear();
+void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch) {
     // The comment starts at the first semicolon, quoted or not.
-    const std::string_view work = line.substr(0, line.find(';'));
-    const size_t n = work.size();
+    const void* semicolon = line.empty() ? nullptr : std::memchr(line.data(), ';', line.size());
+    const size_t n = semicolon ? static_cast<size_t>(static_cast<const char*>(semicolon) - line.data())
+                               : line.size();
+    const char* work = line.data();
     size_t i = 0;
     while (i < n && !IsBlank(work[i])) ++i;
-    label.assign(work.substr(0, i));
+    fields.label = std::string_view(work, i);
     while (i < n && IsBlank(work[i])) ++i;
     const size_t start = i;
     while (i < n && !IsBlank(work[i])) ++i;
-    mnemonic.assign(work.substr(start, i - start));
+    fields.mnemonic = std::string_view(work + start, i - start);
     while (i < n && IsBlank(work[i])) ++i;
+    const std::string_view rest(work + i, n - i);
+    size_t blank = 0;
+    while (blank < rest.size() && !IsBlank(rest[blank])) ++blank;
+    if (blank == rest.size()) {
+        fields.operands = rest;
+        return;
+    }
     // Blanks go except between double quotes; an unpaired quote keeps every blank after it.
+    scratch.assign(rest.substr(0, blank));
     bool quoted = false;
-    for (; i < n; ++i) {
-        const char c = work[i];
+    for (char c : rest.substr(0, blank))
+        if (c == '"') quoted = !quoted;
+    for (size_t k = blank; k < rest.size(); ++k) {
+        const char c = rest[k];
         if (c == '"') quoted = !quoted;
         if (!IsBlank(c))
-            operands += c;
+            scratch += c;
         else if (quoted)
-            operands += ' ';
+            scratch += ' ';
     }
+    fields.operands = scratch;
+}
+
+void ZXCompiler::SplitLine(std::string_view line, std::string& label, std::string& mnemonic,
+                           std::string& operands) {
+    LineFields fields;
+    std::string scratch;
+    SplitFields(line, fields, scratch);
+    label.assign(fields.label);
+    mnemonic.assign(fields.mnemonic);
+    operands.assign(fields.operands);
 }
 
 bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
@@ -81,10 +102,11 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     messages.Append(msg::kLabelsDone);
     hexCode.reserve(static_cast<size_t>(2 * sizedBytes_));
 
-    std::string label, mnemonic, operands;
+    LineFields fields;
+    std::string scratch;
     for (int i = 0; i < source.LineCount(); ++i) {
-        SplitLine(source.Line(i), label, mnemonic, operands);
-        const std::string bytes = EncodeLine(mnemonic, operands, i);
+        SplitFields(source.Line(i), fields, scratch);
+        const std::string bytes = EncodeLine(fields.mnemonic, fields.operands, i);
         if (bytes == kEncodeError) {
             messages.Append(LineMessage(i, msg::kError));
             return false;

@@ -25,19 +25,13 @@ bool ForEachTerm(std::string_view text, bool firstNegative, Visit visit) {
 }  // namespace
 
 void ZXCompiler::IndexLabels() {
-    labelIndex_.clear();
-    labelIndex_.reserve(lineLabel.size());
-    for (size_t i = 0; i < lineLabel.size(); ++i)
-        if (!lineLabel[i].empty()) labelIndex_.emplace(lineLabel[i], static_cast<int>(i));
+    labelIndex_.Build(lineLabel);
     labelsIndexed_ = true;
 }
 
 int ZXCompiler::FindLabel(std::string_view name) const {
     if (name.empty()) return -1;
-    if (labelsIndexed_) {
-        const auto it = labelIndex_.find(name);
-        return it == labelIndex_.end() ? -1 : it->second;
-    }
+    if (labelsIndexed_) return labelIndex_.Find(lineLabel, name);
     for (size_t i = 0; i < lineLabel.size(); ++i)
         if (lineLabel[i] == name) return static_cast<int>(i);
     return -1;
@@ -65,13 +59,14 @@ int32_t ZXCompiler::ForwardAddress(int line) const {
         self.origin = 0;
         sizingAhead_ = true;
         forwardAddress_.assign(lineAddress.size(), 0);
-        std::string label, mnemonic, operands;
+        LineFields fields;
+        std::string scratch;
         int64_t count = 0;
         const int lines = std::min<int>(passSource_->LineCount(), static_cast<int>(lineAddress.size()));
         for (int i = 0; i < lines && count <= kMaxCodeBytes; ++i) {
-            SplitLine(passSource_->Line(i), label, mnemonic, operands);
+            SplitFields(passSource_->Line(i), fields, scratch);
             forwardAddress_[static_cast<size_t>(i)] = static_cast<int32_t>(count + self.origin);
-            const int size = self.InstructionLength(mnemonic, operands);
+            const int size = self.InstructionLength(fields.mnemonic, fields.operands);
             if (size > 0) count += size;
         }
         sizingAhead_ = false;

@@ -48,3 +48,48 @@ private:
     std::vector<uint32_t> ends_;  // end of label i in chars_; it begins where i - 1 ends
     std::string chars_;
 };
+
+// The first line of every label, as an open-addressing table of line numbers: four
+// bytes a slot, the label text itself stays in the column.
+class LabelIndex {
+public:
+    void clear() { slots_.clear(); }
+    // Indexes every non-empty label of the column; a label written again keeps its first line.
+    void Build(const LabelColumn& column) {
+        size_t labels = 0;
+        for (size_t i = 0; i < column.size(); ++i)
+            if (!column[i].empty()) ++labels;
+        size_t capacity = 16;
+        while (capacity < 2 * labels) capacity *= 2;
+        slots_.assign(capacity, -1);
+        mask_ = capacity - 1;
+        for (size_t i = 0; i < column.size(); ++i) {
+            const std::string_view label = column[i];
+            if (label.empty()) continue;
+            size_t slot = Hash(label) & mask_;
+            while (slots_[slot] >= 0 && column[static_cast<size_t>(slots_[slot])] != label) slot = (slot + 1) & mask_;
+            if (slots_[slot] < 0) slots_[slot] = static_cast<int32_t>(i);
+        }
+    }
+    // The first line with this label, or -1.
+    int Find(const LabelColumn& column, std::string_view name) const {
+        if (slots_.empty()) return -1;
+        size_t slot = Hash(name) & mask_;
+        for (;;) {
+            const int32_t line = slots_[slot];
+            if (line < 0) return -1;
+            if (column[static_cast<size_t>(line)] == name) return line;
+            slot = (slot + 1) & mask_;
+        }
+    }
+
+private:
+    static size_t Hash(std::string_view s) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a, then mixed so low bits spread
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h ^= h >> 29;
+        return static_cast<size_t>(h);
+    }
+    std::vector<int32_t> slots_;
+    size_t mask_ = 0;
+};

@@ -7,11 +7,12 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineLabel.reserve(static_cast<size_t>(lines));
     lineAddress.assign(static_cast<size_t>(lines), 0);
 
-    std::string label, mnemonic, operands;
+    LineFields fields;
+    std::string scratch;
     for (int i = 0; i < lines; ++i) {
-        SplitLine(source.Line(i), label, mnemonic, operands);
-        lineLabel.push_back(label);
-        if (mnemonic == "EQU") lineAddress[static_cast<size_t>(i)] = kEquPending;
+        SplitFields(source.Line(i), fields, scratch);
+        lineLabel.push_back(fields.label);
+        if (fields.mnemonic == "EQU") lineAddress[static_cast<size_t>(i)] = kEquPending;
     }
     IndexLabels();
 
@@ -21,15 +22,15 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     int64_t count = 0;
     for (int i = 0; i < lines && ok; ++i) {
         passLine_ = i;
-        SplitLine(source.Line(i), label, mnemonic, operands);
-        if (mnemonic == "EQU") {
-            if (label.empty()) {
+        SplitFields(source.Line(i), fields, scratch);
+        if (fields.mnemonic == "EQU") {
+            if (fields.label.empty()) {
                 messages.Append(LineMessage(i, msg::kNoLabel));
                 ok = false;
                 break;
             }
             VarElement expression;
-            expression.text = operands;
+            expression.text = fields.operands;
             evaluatingEqu_ = true;
             const bool evaluated = Evaluate(expression);
             evaluatingEqu_ = false;
@@ -42,7 +43,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         } else {
             lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
         }
-        const int size = InstructionLength(mnemonic, operands);
+        const int size = InstructionLength(fields.mnemonic, fields.operands);
         if (size < 0) {
             messages.Append(LineMessage(i, msg::kNoCommand));
             ok = false;

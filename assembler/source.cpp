@@ -1,6 +1,8 @@
 // Cutting a text into source lines.
 #include "source.h"
 
+#include <cstring>
+
 std::vector<std::string_view> SplitSourceLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;
@@ -21,17 +23,26 @@ bool SourceBuffer::Assign(std::string text) {
     text_.clear();
     if (text.size() > kMaxBytes) return false;
     text_ = std::move(text);
+    const char* data = text_.data();
     const size_t n = text_.size();
-    size_t lines = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == n || text_[i + 1] != '\n'))) ++lines;
-    starts_.reserve(lines + 1);
+    starts_.reserve(n / 24 + 16);
+    if (n > 0 && std::memchr(data, '\r', n) == nullptr) {
+        // The common case, LF only: let memchr find the line ends.
+        size_t start = 0;
+        while (start < n) {
+            starts_.push_back(static_cast<uint32_t>(start));
+            const void* lf = std::memchr(data + start, '\n', n - start);
+            if (lf == nullptr) break;
+            start = static_cast<size_t>(static_cast<const char*>(lf) - data) + 1;
+        }
+        return true;
+    }
     size_t start = 0;
     for (size_t i = 0; i < n; ++i) {
-        const char c = text_[i];
+        const char c = data[i];
         if (c != '\n' && c != '\r') continue;
         starts_.push_back(static_cast<uint32_t>(start));
-        if (c == '\r' && i + 1 < n && text_[i + 1] == '\n') ++i;
+        if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
         start = i + 1;
     }
     if (start < n) starts_.push_back(static_cast<uint32_t>(start));

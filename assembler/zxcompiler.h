@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "labelcolumn.h"
@@ -44,6 +43,14 @@ std::string LineMessage(int index, const char* suffix);
 // Cuts operand text at its first comma into the texts of two cleared records.
 void SplitOperands(std::string_view text, VarElement& first, VarElement& second);
 
+// The fields of one line as views: into the line itself, or for operands with blanks
+// to squeeze out, into a scratch text of the caller's.
+struct LineFields {
+    std::string_view label;
+    std::string_view mnemonic;
+    std::string_view operands;
+};
+
 class ZXCompiler {
 public:
     std::vector<uint8_t> code;         // the assembled program, filled by BuildCode
@@ -64,6 +71,8 @@ public:
     // every tab had been replaced by a blank first (inside quotes it becomes a blank).
     static void SplitLine(std::string_view line, std::string& label, std::string& mnemonic,
                           std::string& operands);
+    // The same split without copies, for the passes.
+    static void SplitFields(std::string_view line, LineFields& fields, std::string& scratch);
 
     bool BuildLabelTable(const SourceText& source, MessageSink& messages);
     int FindLabel(std::string_view name) const;
@@ -92,7 +101,7 @@ private:
     int32_t ForwardAddress(int line) const;
 
     // First line of every label, built once the label column is known.
-    std::unordered_map<std::string_view, int> labelIndex_;
+    LabelIndex labelIndex_;
     bool labelsIndexed_ = false;
     // Bytes the first pass sized: the encoded text will be twice as long.
     int64_t sizedBytes_ = 0;
