@@ -1,6 +1,24 @@
 // The first pass: every line's label, address or EQU value, and its size.
 #include "zxcompiler.h"
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The label of a line and whether its mnemonic is EQU: all the first loop needs, read
+// without splitting the rest of the line.
+std::string_view LabelOf(std::string_view line, bool& isEqu) {
+    const size_t n = line.size();
+    size_t i = 0;
+    while (i < n && !IsBlank(line[i]) && line[i] != ';') ++i;
+    const std::string_view label = line.substr(0, i);
+    while (i < n && IsBlank(line[i])) ++i;
+    isEqu = line.substr(i, 3) == "EQU" && (i + 3 == n || IsBlank(line[i + 3]) || line[i + 3] == ';');
+    return label;
+}
+
+}  // namespace
+
 bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages) {
     const int lines = source.LineCount();
     lineLabel.clear();
@@ -10,9 +28,9 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     LineFields fields;
     std::string scratch;
     for (int i = 0; i < lines; ++i) {
-        SplitFields(source.Line(i), fields, scratch);
-        lineLabel.push_back(fields.label);
-        if (fields.mnemonic == "EQU") lineAddress[static_cast<size_t>(i)] = kEquPending;
+        bool isEqu = false;
+        lineLabel.push_back(LabelOf(source.Line(i), isEqu));
+        if (isEqu) lineAddress[static_cast<size_t>(i)] = kEquPending;
     }
     IndexLabels();
 

@@ -81,6 +81,10 @@ TEST(LabelTableTest, TheFirstFaultInLineOrderIsReported) {
         {{"X EQU 0-65535-1", "Y EQU X"}, "Строка 2: Неверное выражение"},  // the pending mark itself
         {{" DEFW LATER", "LATER EQU 1"}, "Строка 1: Команда не найдена"},
         {{"X EQU 65535+5000", " DEFW X"}, "Строка 2: Команда не найдена"},
+        {{"X EQU;5"}, "Строка 1: Неверное выражение"},
+        {{"X EQUAL 5"}, "Строка 1: Команда не найдена"},
+        {{"X\tEQU\t5", "Y EQU X+", " NOP"}, "Строка 2: Неверное выражение"},
+        {{"X;EQU 5", " DEFW X"}, "Строка 2: Команда не найдена"},
     };
     for (const auto& c : cases) {
         ZXCompiler compiler;
