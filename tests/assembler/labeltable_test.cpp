@@ -84,7 +84,7 @@ TEST(LabelTableTest, TheFirstFaultInLineOrderIsReported) {
         {{"X EQU;5"}, "Строка 1: Неверное выражение"},
         {{"X EQUAL 5"}, "Строка 1: Команда не найдена"},
         {{"X\tEQU\t5", "Y EQU X+", " NOP"}, "Строка 2: Неверное выражение"},
-        {{"X;EQU 5", " DEFW X"}, "Строка 2: Команда не найдена"},
+        {{"X;EQU 5", " DEFW X", " JMP"}, "Строка 3: Команда не найдена"},  // X is no EQU
     };
     for (const auto& c : cases) {
         ZXCompiler compiler;
