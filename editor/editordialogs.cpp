@@ -1,0 +1,60 @@
+// The real file dialogs and message boxes of the main window.
+#include "editordialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString Title()
+{
+    return QApplication::applicationName().isEmpty() ? QStringLiteral("Kovrask")
+                                                      : QApplication::applicationName();
+}
+
+}  // namespace
+
+QString WidgetEditorDialogs::chooseFile(QWidget* parent, const EditorFileDialog& dialog)
+{
+    QFileDialog box(parent);
+    box.setAcceptMode(dialog.kind == EditorFileDialog::Open ? QFileDialog::AcceptOpen
+                                                            : QFileDialog::AcceptSave);
+    box.setFileMode(dialog.kind == EditorFileDialog::Open ? QFileDialog::ExistingFile
+                                                          : QFileDialog::AnyFile);
+    box.setNameFilter(dialog.filter);
+    box.setDefaultSuffix(dialog.defaultSuffix);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return {};
+    return box.selectedFiles().constFirst();
+}
+
+void WidgetEditorDialogs::showMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, Title(), text);
+}
+
+void WidgetEditorDialogs::showError(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, Title(), text);
+}
+
+UnsavedAnswer WidgetEditorDialogs::askUnsaved(QWidget* parent, const QString& text)
+{
+    const auto answer = QMessageBox::warning(parent, Title(), text,
+                                             QMessageBox::Save | QMessageBox::Discard
+                                                 | QMessageBox::Cancel,
+                                             QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return UnsavedAnswer::Save;
+    if (answer == QMessageBox::Discard)
+        return UnsavedAnswer::Discard;
+    return UnsavedAnswer::Cancel;
+}
+
+bool WidgetEditorDialogs::askYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
+}

@@ -1,0 +1,144 @@
+// The main window: source editor with its line-number gutter, message list, menu and tool bar.
+#pragma once
+
+#include "documenttext.h"
+#include "editordialogs.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QDialog;
+class QFrame;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Routes file dialogs and message boxes to dialogs (not owned); nullptr brings back the
+    // real ones.
+    void setDialogs(EditorDialogs* dialogs);
+    // The window the sprite command shows modally (not owned); none until it is set.
+    void setSpriteWindow(QDialog* window);
+
+    // The encoding the document is saved in: the one it was read in, 1251 for a new one.
+    TextEncoding documentEncoding() const { return encoding; }
+    // True after a compilation that succeeded, until the next one runs.
+    bool hasCompiledCode() const { return codeCompiled; }
+    // The editor's lines as the assembler counts them: an empty last line does not count.
+    int EditorLineCount() const;
+    // The editor's whole text, lines joined by '\n', exactly as typed.
+    QString EditorText() const;
+
+    void UpdateCaption();
+    void NewDocument();
+    void OpenDocument();
+    // Reads path into the editor and binds the document to it; false (after telling the
+    // user) when it is missing or unreadable, with the document left as it was.
+    bool LoadDocument(const QString& path);
+    bool SaveDocument();
+    bool SaveDocumentAs();
+    bool CompileDocument();
+    void SaveCode();
+    void UpdateGutter();
+    // For a message line "Строка N: ...", puts the editor's cursor on line N and shows it.
+    bool GoToMessageLine(const QString& line);
+
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton1;  // New
+    QToolButton* ToolButton3;  // Open
+    QToolButton* ToolButton2;  // Save
+    QFrame* ToolButton4;       // separator, 9 pixels
+    QToolButton* ToolButton5;  // Compile
+    QToolButton* ToolButton6;  // Save code
+    QFrame* ToolButton7;       // separator, 8 pixels
+    QToolButton* ToolButton8;  // Sprite editor
+    QList<QIcon> ImageList1;
+
+    // The gutter: a disabled text control whose lines are the line numbers, kept in step
+    // with Memo2 (extended and shortened at its end, scrolled with it).
+    QPlainTextEdit* Memo3;
+    QPlainTextEdit* Memo2;  // the source editor
+    QSplitter* Splitter1;
+    QPlainTextEdit* Memo1;  // the message list
+
+    QMenu* File1;
+    QAction* New1;
+    QAction* Load1;
+    QAction* Save1;
+    QAction* s1;
+    QMenu* N1;
+    QAction* Toolbar2;
+    QMenu* Compiler1;
+    QAction* Compile1;
+    QAction* Savebytes1;
+    QMenu* Tools1;
+    QAction* Spriteeditor1;
+
+    EditorFileDialog OpenDialog1;
+    EditorFileDialog SaveDialog2;  // Save as
+    EditorFileDialog SaveDialog1;  // Save code
+
+public slots:
+    void ToolButton1Click();
+    void New1Click();
+    void ToolButton3Click();
+    void Load1Click();
+    void ToolButton2Click();
+    void Save1Click();
+    void s1Click();
+    void Toolbar2Click();
+    void ToolButton5Click();
+    void Compile1Click();
+    void ToolButton6Click();
+    void Savebytes1Click();
+    void ToolButton8Click();
+    void Spriteeditor1Click();
+    void Memo2Change();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    void FormCreate();
+    void EditorWndProc(QEvent* event);
+    void Memo2KeyDown(QKeyEvent* key);
+    bool Memo2KeyPress(QKeyEvent* key);
+    bool Memo1DblClick(QMouseEvent* mouse);
+    bool Memo1KeyDown(QKeyEvent* key);
+
+    void AlignGutter();
+    void FitGutterWidth();
+    void StartNewDocument();
+    void ShowSpriteWindow();
+    bool AskToSaveChanges();
+    QString ChooseFile(const EditorFileDialog& dialog);
+    bool WriteDocument(const QString& path);
+    void SetEditorText(const QString& text);
+
+    WidgetEditorDialogs widgetDialogs;
+    EditorDialogs* dialogs;
+    QDialog* spriteWindow = nullptr;
+    TextEncoding encoding = TextEncoding::Cp1251;
+    bool byteOrderMark = false;
+    bool codeCompiled = false;
+    bool settingText = false;  // the text is being replaced by a command, not edited
+    bool placed = false;
+};
+
+// The one main window, created at start-up.
+extern TForm1* Form1;

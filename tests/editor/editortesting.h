@@ -1,0 +1,149 @@
+// Shared by the window tests: dialogs answered from a script, a fresh window per test, file helpers.
+#pragma once
+
+#include "editordialogs.h"
+#include "tform1.h"
+#include "unit1.h"
+
+#include <QAction>
+#include <QFile>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+// Answers each question with the next scripted answer and keeps what the window showed.
+// A question with no answer left is a fault of the test run: it counts as unexpected.
+class ScriptedDialogs : public EditorDialogs {
+public:
+    QStringList files;  // answers of the file dialogs; "" is a cancel
+    QList<UnsavedAnswer> unsaved;
+    QList<bool> yesNo;
+
+    QList<EditorFileDialog> fileDialogs;  // the dialogs shown, in order
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;  // unsaved-changes and yes/no questions
+    int unexpected = 0;
+
+    QString chooseFile(QWidget*, const EditorFileDialog& dialog) override
+    {
+        fileDialogs.append(dialog);
+        if (files.isEmpty()) {
+            ++unexpected;
+            return {};
+        }
+        return files.takeFirst();
+    }
+    void showMessage(QWidget*, const QString& text) override { messages.append(text); }
+    void showError(QWidget*, const QString& text) override { errors.append(text); }
+    UnsavedAnswer askUnsaved(QWidget*, const QString& text) override
+    {
+        questions.append(text);
+        if (unsaved.isEmpty()) {
+            ++unexpected;
+            return UnsavedAnswer::Cancel;
+        }
+        return unsaved.takeFirst();
+    }
+    bool askYesNo(QWidget*, const QString& text) override
+    {
+        questions.append(text);
+        if (yesNo.isEmpty()) {
+            ++unexpected;
+            return false;
+        }
+        return yesNo.takeFirst();
+    }
+
+    // Every scripted answer was used and nothing was asked beyond the script.
+    bool settled() const
+    {
+        return unexpected == 0 && files.isEmpty() && unsaved.isEmpty() && yesNo.isEmpty();
+    }
+};
+
+// A shown main window with scripted dialogs and the module state as at program start.
+struct WindowUnderTest {
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> window;
+
+    WindowUnderTest()
+    {
+        fileName.clear();
+        compiler.Reset();
+        window = std::make_unique<TForm1>();
+        window->setDialogs(&dialogs);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~WindowUnderTest()
+    {
+        // Closing with unsaved changes would ask; a test that leaves some just drops them.
+        modified = false;
+        window.reset();
+    }
+    TForm1* operator->() const { return window.get(); }
+};
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// n lines "LINE 1" ... "LINE n", each ended by CR LF.
+inline QByteArray NumberedLines(int n)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= n; ++i)
+        bytes += "LINE " + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+// The lines of the gutter as the user reads them.
+inline QStringList GutterLines(const TForm1& window)
+{
+    const QString text = window.Memo3->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+inline QStringList NumberLines(int from, int to)
+{
+    QStringList lines;
+    for (int k = from; k <= to; ++k)
+        lines.append(QString::number(k) + QLatin1Char(' '));
+    return lines;
+}
+
+// Index of the first line the control shows at its top.
+inline int FirstVisibleLine(const QPlainTextEdit* memo)
+{
+    return memo->cursorForPosition(QPoint(0, 0)).blockNumber();
+}
+
+// Where line index i stands in the window, vertically: the top of its text.
+inline int LineTopInWindow(const QPlainTextEdit* memo, int i)
+{
+    const QTextCursor cursor(memo->document()->findBlockByNumber(i));
+    return memo->viewport()->mapTo(memo->window(), memo->cursorRect(cursor).topLeft()).y();
+}
+
+// The message list line by line.
+inline QStringList MessageLines(const TForm1& window)
+{
+    const QString text = window.Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
