@@ -218,7 +218,7 @@ bool VarElement::IsIndexed() {
         // A leading "+" is dropped, a leading "-" stays with the displacement.
         displacement.assign(text, text[i] == '-' ? i : i + 1);
     }
-    if (displacement.empty()) displacement = "0";
+    if (displacement.empty()) displacement.assign(1, '0');
     if (reg == "IX" || reg == "IY") {
         text.resize(2);
         return true;
