@@ -1,0 +1,162 @@
+// Tape files: headers and blocks as the ROM saves them, put on a libspectrum tape.
+#include "tape.h"
+
+#include <libspectrum.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "basic.h"
+#include "codefile.h"
+#include "libspectrumglue.h"
+
+namespace spectrum {
+
+namespace {
+
+constexpr uint8_t kHeaderFlag = 0x00;
+constexpr uint8_t kDataFlag = 0xFF;
+// CODE headers carry 32768 in their second parameter, as the ROM's SAVE writes it.
+constexpr uint16_t kCodeParameter2 = 32768;
+// Silence after each block in a TZX, as a SAVE leaves it.
+constexpr libspectrum_dword kPauseMs = 1000;
+
+bool IsSpectrumPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+struct TapeDeleter {
+    void operator()(libspectrum_tape* tape) const { libspectrum_tape_free(tape); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> TapeHeader(TapeFileType type, std::string_view name, uint16_t length,
+                                uint16_t parameter1, uint16_t parameter2) {
+    std::vector<uint8_t> header(17, ' ');
+    header[0] = static_cast<uint8_t>(type);
+    for (size_t i = 0; i < name.size() && i < kTapeNameLength; ++i)
+        header[1 + i] = static_cast<uint8_t>(name[i]);
+    const uint16_t words[3] = {length, parameter1, parameter2};
+    for (int k = 0; k < 3; ++k) {
+        header[11 + 2 * k] = static_cast<uint8_t>(words[k] & 0xFF);
+        header[12 + 2 * k] = static_cast<uint8_t>(words[k] >> 8);
+    }
+    return header;
+}
+
+std::vector<uint8_t> TapeBlock(uint8_t flag, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> block;
+    block.reserve(data.size() + 2);
+    block.push_back(flag);
+    uint8_t sum = flag;
+    for (uint8_t b : data) {
+        block.push_back(b);
+        sum ^= b;
+    }
+    block.push_back(sum);
+    return block;
+}
+
+bool CheckTapeName(std::string_view name, std::string& error) {
+    if (name.empty()) {
+        error = "the tape name is empty";
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (!IsSpectrumPrintable(c)) {
+            error = "the tape name may hold only ASCII characters from blank to ~";
+            return false;
+        }
+    }
+    if (name.size() > kTapeNameLength) {
+        error = "the tape name is longer than 10 characters";
+        return false;
+    }
+    return true;
+}
+
+std::string DefaultTapeName(std::string_view path) {
+    const std::string stem = std::filesystem::path(std::string(path)).stem().string();
+    std::string name;
+    for (size_t i = 0; i < stem.size() && name.size() < kTapeNameLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(stem[i]);
+        if (IsSpectrumPrintable(c)) {
+            name += static_cast<char>(c);
+            continue;
+        }
+        // One '?' per character: skip the continuation bytes of a UTF-8 sequence.
+        name += '?';
+        while (i + 1 < stem.size() && (static_cast<unsigned char>(stem[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+    return name.empty() ? "kovrask" : name;
+}
+
+TapeFormat TapeFormatForPath(std::string_view path) {
+    std::string ext = std::filesystem::path(std::string(path)).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".tzx" ? TapeFormat::Tzx : TapeFormat::Tap;
+}
+
+bool BuildTapeBlocks(const ProgramImage& image, const TapeOptions& options,
+                     std::vector<std::vector<uint8_t>>& blocks, std::string& error) {
+    blocks.clear();
+    if (!CheckTapeName(options.name, error)) return false;
+    if (!CheckPlacement(image, options.withLoader ? Placement::WithBasic : Placement::CodeBlock, error))
+        return false;
+    const auto length = static_cast<uint16_t>(image.bytes.size());
+    if (options.withLoader) {
+        const uint16_t clearTop = NeedsClear(image) ? static_cast<uint16_t>(image.loadAddress - 1) : 0;
+        const std::vector<uint8_t> program = LoaderProgram(clearTop, image.entry);
+        const auto programLength = static_cast<uint16_t>(program.size());
+        // Parameter 1 is the line to run after loading; parameter 2 where the variables
+        // start, which is the end of the program: the loader has none.
+        blocks.push_back(TapeBlock(kHeaderFlag, TapeHeader(TapeFileType::Program, options.name,
+                                                           programLength, kLoaderLine, programLength)));
+        blocks.push_back(TapeBlock(kDataFlag, program));
+    }
+    blocks.push_back(TapeBlock(kHeaderFlag, TapeHeader(TapeFileType::Code, options.name, length,
+                                                       image.loadAddress, kCodeParameter2)));
+    blocks.push_back(TapeBlock(kDataFlag, image.bytes));
+    return true;
+}
+
+bool BuildTape(const ProgramImage& image, const TapeOptions& options, std::string& bytes,
+               std::string& error) {
+    std::vector<std::vector<uint8_t>> blocks;
+    if (!BuildTapeBlocks(image, options, blocks, error)) return false;
+    InitLibspectrum();
+
+    std::unique_ptr<libspectrum_tape, TapeDeleter> tape(libspectrum_tape_alloc());
+    for (const std::vector<uint8_t>& data : blocks) {
+        libspectrum_tape_block* block = libspectrum_tape_block_alloc(LIBSPECTRUM_TAPE_BLOCK_ROM);
+        // The tape owns the block and frees its data with libspectrum's allocator.
+        auto* copy = libspectrum_new(libspectrum_byte, data.size());
+        std::memcpy(copy, data.data(), data.size());
+        libspectrum_tape_block_set_data(block, copy);
+        libspectrum_tape_block_set_data_length(block, data.size());
+        libspectrum_tape_block_set_pause(block, kPauseMs);
+        libspectrum_tape_append_block(tape.get(), block);
+    }
+
+    libspectrum_byte* buffer = nullptr;
+    size_t length = 0;
+    const libspectrum_id_t type =
+        options.format == TapeFormat::Tzx ? LIBSPECTRUM_ID_TAPE_TZX : LIBSPECTRUM_ID_TAPE_TAP;
+    if (libspectrum_tape_write(&buffer, &length, tape.get(), type) != LIBSPECTRUM_ERROR_NONE) {
+        error = "libspectrum could not write the tape: " + TakeLibspectrumError();
+        libspectrum_free(buffer);
+        return false;
+    }
+    bytes.assign(reinterpret_cast<const char*>(buffer), length);
+    libspectrum_free(buffer);
+    return true;
+}
+
+bool WriteTape(const std::string& path, const ProgramImage& image, const TapeOptions& options,
+               std::string& error) {
+    std::string bytes;
+    if (!BuildTape(image, options, bytes, error)) return false;
+    return WriteFileAtomically(path, bytes, error);
+}
+
+}  // namespace spectrum
