@@ -6,6 +6,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <memory>
+
 namespace {
 
 constexpr const char* kCp1251Name = "windows-1251";
@@ -18,11 +20,17 @@ bool IsAscii(const QByteArray& bytes)
     return true;
 }
 
-// One converter each for the whole run: ICU converters are slow to open, and a compile
-// encodes every line.
-QStringEncoder& Cp1251Encoder()
+std::unique_ptr<QStringEncoder> NewCp1251Encoder()
 {
-    static QStringEncoder encoder(kCp1251Name, QStringConverter::Flag::Stateless);
+    return std::make_unique<QStringEncoder>(kCp1251Name, QStringConverter::Flag::Stateless);
+}
+
+// One converter for the whole run while it reports no error: ICU converters are slow to open,
+// and a compile encodes every line. Qt 6.4 keeps an ICU converter's error through
+// resetState(), and a moved-to one reports none, so after an error a new one is made.
+std::unique_ptr<QStringEncoder>& Cp1251Encoder()
+{
+    static std::unique_ptr<QStringEncoder> encoder = NewCp1251Encoder();
     return encoder;
 }
 
@@ -63,7 +71,8 @@ bool DecodeSource(const QByteArray& bytes, DecodedSource& out, QString& error)
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom || !IsAscii(bytes)) {
-        QStringDecoder utf8(QStringConverter::Utf8);  // skips the byte order mark
+        // Stateless, so a sequence cut off at the end counts as an error too.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QString text = utf8.decode(bytes);
         if (!utf8.hasError()) {
             out.text = NormaliseLineBreaks(std::move(text));
@@ -99,25 +108,23 @@ bool SourceLineBytes(const QString& line, TextEncoding encoding, std::string& ou
     if (encoding == TextEncoding::Utf8) {
         bytes = line.toUtf8();
     } else {
-        QStringEncoder& encoder = Cp1251Encoder();
-        if (!encoder.isValid()) {
+        std::unique_ptr<QStringEncoder>& encoder = Cp1251Encoder();
+        if (!encoder->isValid()) {
             bad.clear();
             return false;
         }
-        encoder.resetState();
-        bytes = encoder.encode(line);
-        if (encoder.hasError()) {
-            for (qsizetype i = 0; i < line.size(); ++i) {
+        bytes = encoder->encode(line);
+        if (encoder->hasError()) {
+            encoder = NewCp1251Encoder();
+            bad.clear();
+            for (qsizetype i = 0; i < line.size() && bad.isEmpty(); ++i) {
                 const QString point = CodePointAt(line, i);
-                encoder.resetState();
-                (void)QByteArray(encoder.encode(point));
-                if (encoder.hasError()) {
+                const std::unique_ptr<QStringEncoder> single = NewCp1251Encoder();
+                (void)QByteArray(single->encode(point));
+                if (single->hasError())
                     bad = point;
-                    return false;
-                }
                 i += point.size() - 1;
             }
-            bad.clear();
             return false;
         }
     }
@@ -136,7 +143,7 @@ bool EncodeSource(const QString& text, TextEncoding encoding, bool byteOrderMark
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString bad;
         if (!SourceLineBytes(lines.at(i), encoding, bytes, bad)) {
-            if (bad.isEmpty() && encoding == TextEncoding::Cp1251 && !Cp1251Encoder().isValid())
+            if (bad.isEmpty() && encoding == TextEncoding::Cp1251 && !Cp1251Encoder()->isValid())
                 error = Cp1251Unavailable();
             else
                 error = QStringLiteral("в строке %1 символ «%2» (U+%3) не входит в %4")

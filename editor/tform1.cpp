@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -538,16 +537,13 @@ bool TForm1::WriteDocument(const QString& path)
         if (!EncodeSource(text, target, false, bytes, error))
             return failed(error);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
+    // Qt 6.4's QSaveFile renames its temporary file into place even when the buffered write
+    // failed at commit (a full disk), so the shared writer of the code files does this too.
+    std::string reason;
+    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             reason))
+        return failed(QString::fromLocal8Bit(reason.c_str()));
     if (target != encoding) {
         encoding = target;
         byteOrderMark = false;

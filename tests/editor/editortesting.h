@@ -113,6 +113,14 @@ inline QByteArray NumberedLines(int n)
     return bytes;
 }
 
+// Types text of any script: QTest::keyClicks knows Latin-1 only.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
 // The lines of the gutter as the user reads them.
 inline QStringList GutterLines(const TForm1& window)
 {

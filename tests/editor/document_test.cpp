@@ -1,0 +1,448 @@
+// The document commands of the main window: caption, New, Open, Save, Save as, Ctrl+S, the
+// questions before unsaved work is lost, failed reads and writes, and encodings on disk.
+#include "editortesting.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <iconv.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+// While it lives, no file of this process may grow beyond limit bytes: writes past it fail
+// with "File too large", also for root, whom permissions would not stop.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+
+private:
+    rlimit saved{};
+};
+
+// The code page 1251 bytes of text as glibc's converter makes them, a second opinion beside
+// the one the editor uses.
+QByteArray Cp1251ByIconv(const QString& text)
+{
+    QByteArray in = text.toUtf8();
+    QByteArray out(in.size(), '\0');
+    iconv_t converter = iconv_open("CP1251", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    char* from = in.data();
+    char* to = out.data();
+    size_t fromLeft = static_cast<size_t>(in.size());
+    size_t toLeft = static_cast<size_t>(out.size());
+    const size_t done = iconv(converter, &from, &fromLeft, &to, &toLeft);
+    iconv_close(converter);
+    if (done == static_cast<size_t>(-1))
+        return {};
+    out.truncate(out.size() - static_cast<qsizetype>(toLeft));
+    return out;
+}
+
+}  // namespace
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // Opens bytes through the Open command as the file name.
+    static void open(WindowUnderTest& w, const QString& file, const QByteArray& bytes)
+    {
+        QVERIFY(WriteBytes(file, bytes));
+        w.dialogs.files.append(file);
+        w->OpenDocument();
+        QCOMPARE(fileName, file);
+    }
+
+    static void verifyState(const TForm1& window, const QString& file, bool changed,
+                            const QString& caption)
+    {
+        QCOMPARE(fileName, file);
+        QCOMPARE(modified, changed);
+        QCOMPARE(window.windowTitle(), caption);
+    }
+
+private slots:
+    void captionFollowsTheDocument()
+    {
+        WindowUnderTest w;
+        const QString demo = path("demo.txt");
+        verifyState(*w.window, QString(), false, QStringLiteral("Kovrask"));
+        QTest::keyClicks(w->Memo2, "x");
+        verifyState(*w.window, QString(), true, QStringLiteral("Kovrask*"));
+
+        w.dialogs.unsaved = {UnsavedAnswer::Discard};
+        open(w, demo, "        NOP\r\n");
+        verifyState(*w.window, demo, false, QStringLiteral("Kovrask[demo.txt]"));
+        QTest::keyClicks(w->Memo2, "x");
+        verifyState(*w.window, demo, true, QStringLiteral("Kovrask[demo.txt]*"));
+        w->SaveDocument();
+        verifyState(*w.window, demo, false, QStringLiteral("Kovrask[demo.txt]"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // The menu's New unbinds the file just as the tool bar's does, so the next Save cannot
+    // put an empty document over the old file.
+    void newFromMenuAndToolBarUnbindsTheFile_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("menu") << true;
+        QTest::newRow("tool bar") << false;
+    }
+    void newFromMenuAndToolBarUnbindsTheFile()
+    {
+        QFETCH(bool, fromMenu);
+        WindowUnderTest w;
+        const QString demo = path("new.txt");
+        open(w, demo, "        NOP\r\n");
+        QTest::keyClicks(w->Memo2, "        HALT");
+        w->Memo1->setPlainText(QStringLiteral("old message"));
+
+        w.dialogs.unsaved = {UnsavedAnswer::Discard};
+        if (fromMenu)
+            w->New1->trigger();
+        else
+            QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+        QCOMPARE(w->EditorText(), QString());
+        QCOMPARE(w->Memo1->toPlainText(), QString());
+        verifyState(*w.window, QString(), false, QStringLiteral("Kovrask"));
+        QCOMPARE(w->documentEncoding(), TextEncoding::Cp1251);
+
+        QTest::keyClicks(w->Memo2, "x");
+        w.dialogs.files = {QString()};
+        w->Save1->trigger();  // asks for a name; the cancel writes nothing
+        QCOMPARE(w.dialogs.fileDialogs.size(), 2);
+        QCOMPARE(ReadBytes(demo), QByteArray("        NOP\r\n"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    void openOfMissingFileSaysSoAndChangesNothing()
+    {
+        WindowUnderTest w;
+        const QString demo = path("kept.txt");
+        open(w, demo, "A\r\nB\r\n");
+        QTest::keyClicks(w->Memo2, "C");
+        w->Memo1->setPlainText(QStringLiteral("Старт компиляции..."));
+
+        w.dialogs.unsaved = {UnsavedAnswer::Discard};
+        w.dialogs.files = {path("missing.txt")};
+        QTest::mouseClick(w->ToolButton3, Qt::LeftButton);
+        QCOMPARE(w.dialogs.messages, QStringList{QStringLiteral("Файл не найден")});
+        QCOMPARE(w->EditorText(), QStringLiteral("CA\nB\n"));
+        verifyState(*w.window, demo, true, QStringLiteral("Kovrask[kept.txt]*"));
+        QCOMPARE(w->Memo1->toPlainText(), QString());
+        QVERIFY(w.dialogs.settled());
+    }
+
+    void cancelledOpenStillEmptiesTheMessageList()
+    {
+        WindowUnderTest w;
+        w->Memo1->setPlainText(QStringLiteral("Строка 3: Ошибка"));
+        w.dialogs.files = {QString()};
+        w->Load1->trigger();
+        QCOMPARE(w->Memo1->toPlainText(), QString());
+        QCOMPARE(w.dialogs.fileDialogs.size(), 1);
+        QCOMPARE(w.dialogs.fileDialogs.at(0).kind, EditorFileDialog::Open);
+        QCOMPARE(w.dialogs.fileDialogs.at(0).filter, QStringLiteral("Текстовый файл (*.txt)"));
+        verifyState(*w.window, QString(), false, QStringLiteral("Kovrask"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // Save on an unnamed document runs Save as, which binds the document to the new file.
+    void saveAsBindsTheDocument()
+    {
+        WindowUnderTest w;
+        QTest::keyClicks(w->Memo2, "        RET");
+        w.dialogs.files = {path("named")};  // the default extension is added
+        QTest::mouseClick(w->ToolButton2, Qt::LeftButton);
+        const QString named = path("named.txt");
+        QCOMPARE(w.dialogs.fileDialogs.at(0).kind, EditorFileDialog::Save);
+        QCOMPARE(w.dialogs.fileDialogs.at(0).filter, QStringLiteral("Текстовый файл (*.txt)"));
+        QCOMPARE(w.dialogs.fileDialogs.at(0).defaultSuffix, QStringLiteral("txt"));
+        QCOMPARE(ReadBytes(named), QByteArray("        RET"));
+        verifyState(*w.window, named, false, QStringLiteral("Kovrask[named.txt]"));
+
+        QTest::keyClick(w->Memo2, Qt::Key_Return);
+        QTest::keyClicks(w->Memo2, "        NOP");
+        w->Save1->trigger();  // no dialog now: the document has its file
+        QCOMPARE(w.dialogs.fileDialogs.size(), 1);
+        QCOMPARE(ReadBytes(named), QByteArray("        RET\r\n        NOP"));
+
+        w.dialogs.files = {path("copy.txt")};
+        w->s1->trigger();
+        QCOMPARE(ReadBytes(path("copy.txt")), ReadBytes(named));
+        verifyState(*w.window, path("copy.txt"), false, QStringLiteral("Kovrask[copy.txt]"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    void ctrlSSavesAndTypesNothing_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ctrl s") << int(Qt::ControlModifier) << true << "AB";
+        QTest::newRow("ctrl shift s") << int(Qt::ControlModifier | Qt::ShiftModifier) << true << "AB";
+        QTest::newRow("ctrl alt s") << int(Qt::ControlModifier | Qt::AltModifier) << true << "AB";
+        QTest::newRow("s") << int(Qt::NoModifier) << false << "AsB";
+        QTest::newRow("shift s") << int(Qt::ShiftModifier) << false << "ASB";
+    }
+    void ctrlSSavesAndTypesNothing()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, saves);
+        QFETCH(QString, text);
+        WindowUnderTest w;
+        const QString file = path("keys.txt");
+        open(w, file, "B");
+        QTest::keyClicks(w->Memo2, "A");
+
+        const char typed = modifiers & Qt::ShiftModifier ? 'S' : 's';
+        QTest::keyClick(w->Memo2, typed, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w->EditorText(), text);
+        QCOMPARE(ReadBytes(file), saves ? QByteArray("AB") : QByteArray("B"));
+        QCOMPARE(modified, !saves);
+        QCOMPARE(ctrlSDown, saves);
+        QTest::keyClick(w->Memo2, Qt::Key_Left);
+        QVERIFY(!ctrlSDown);  // every key down sets the flag anew
+    }
+
+    void toolBarToggleFollowsItsCheckMark()
+    {
+        WindowUnderTest w;
+        QVERIFY(w->ToolBar1->isVisible());
+        QVERIFY(w->Toolbar2->isChecked());
+        w->Toolbar2->trigger();
+        QVERIFY(!w->ToolBar1->isVisible());
+        QVERIFY(!w->Toolbar2->isChecked());
+        w->Toolbar2->trigger();
+        QVERIFY(w->ToolBar1->isVisible());
+        QVERIFY(w->Toolbar2->isChecked());
+    }
+
+    // Close, Open and New ask before unsaved changes are lost; cancel changes nothing.
+    void unsavedChangesAreAskedFor_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("saved");
+        for (const char* command : {"close", "open", "new"}) {
+            QTest::addRow("%s cancel", command) << command << int(UnsavedAnswer::Cancel) << false << false;
+            QTest::addRow("%s discard", command) << command << int(UnsavedAnswer::Discard) << true << false;
+            QTest::addRow("%s save", command) << command << int(UnsavedAnswer::Save) << true << true;
+        }
+    }
+    void unsavedChangesAreAskedFor()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        WindowUnderTest w;
+        const QString file = path("asked.txt");
+        const QString other = path("other.txt");
+        QVERIFY(WriteBytes(other, "OTHER"));
+        open(w, file, "OLD");
+        QTest::keyClicks(w->Memo2, "NEW ");
+        w->Memo1->setPlainText(QStringLiteral("message"));
+
+        w.dialogs.unsaved = {UnsavedAnswer(answer)};
+        if (goesOn && command == QLatin1String("open"))
+            w.dialogs.files = {other};
+        if (command == QLatin1String("close"))
+            w->close();
+        else if (command == QLatin1String("open"))
+            QTest::mouseClick(w->ToolButton3, Qt::LeftButton);
+        else
+            w->New1->trigger();
+
+        QCOMPARE(w.dialogs.questions,
+                 QStringList{QStringLiteral("Документ «asked.txt» изменён. Сохранить изменения?")});
+        QCOMPARE(ReadBytes(file), saved ? QByteArray("NEW OLD") : QByteArray("OLD"));
+        if (!goesOn) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->EditorText(), QStringLiteral("NEW OLD"));
+            QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("message"));
+            verifyState(*w.window, file, true, QStringLiteral("Kovrask[asked.txt]*"));
+        } else if (command == QLatin1String("close")) {
+            QVERIFY(!w->isVisible());
+        } else if (command == QLatin1String("open")) {
+            QCOMPARE(w->EditorText(), QStringLiteral("OTHER"));
+            verifyState(*w.window, other, false, QStringLiteral("Kovrask[other.txt]"));
+        } else {
+            QCOMPARE(w->EditorText(), QString());
+            verifyState(*w.window, QString(), false, QStringLiteral("Kovrask"));
+        }
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // Answering Save for an unnamed document asks for a name; cancelling that cancels all.
+    void closeWithCancelledSaveAsStaysOpen()
+    {
+        WindowUnderTest w;
+        QTest::keyClicks(w->Memo2, "work");
+        w.dialogs.unsaved = {UnsavedAnswer::Save};
+        w.dialogs.files = {QString()};
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w.dialogs.questions,
+                 QStringList{QStringLiteral("Документ изменён. Сохранить изменения?")});
+        verifyState(*w.window, QString(), true, QStringLiteral("Kovrask*"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    void nothingIsAskedForAnUnchangedDocument()
+    {
+        WindowUnderTest w;
+        open(w, path("clean.txt"), "A");
+        w->New1->trigger();
+        QVERIFY(w->close());
+        QVERIFY(w.dialogs.questions.isEmpty());
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // A write that fails leaves the old file whole, names the file and the reason, and
+    // keeps the document as it was.
+    void failedSaveKeepsFileAndState()
+    {
+        WindowUnderTest w;
+        QTemporaryDir own;
+        const QString file = own.filePath(QStringLiteral("big.txt"));
+        open(w, file, "SMALL");
+        QTest::keyClicks(w->Memo2, QString(5000, QLatin1Char('X')));
+        {
+            FileSizeLimit limit(1000);
+            w->SaveDocument();
+        }
+        QCOMPARE(ReadBytes(file), QByteArray("SMALL"));
+        QCOMPARE(w.dialogs.errors.size(), 1);
+        const QString error = w.dialogs.errors.at(0);
+        QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("too large"), Qt::CaseInsensitive), qPrintable(error));
+        verifyState(*w.window, file, true, QStringLiteral("Kovrask[big.txt]*"));
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("big.txt")}));  // no temporary file left behind
+
+        const QString nowhere = path("no-such-folder/x.txt");
+        w.dialogs.files = {nowhere};
+        QVERIFY(!w->SaveDocumentAs());
+        QCOMPARE(w.dialogs.errors.size(), 2);
+        QVERIFY(w.dialogs.errors.at(1).contains(QDir::toNativeSeparators(nowhere)));
+        verifyState(*w.window, file, true, QStringLiteral("Kovrask[big.txt]*"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    void unreadableFilesAreReportedAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder.txt" << "папка";
+        QTest::newRow("binary") << "binary.txt" << "нулевые байты";
+    }
+    void unreadableFilesAreReportedAndChangeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        WindowUnderTest w;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.txt")));
+        QVERIFY(WriteBytes(path("binary.txt"), QByteArray("\x01\x00\x02", 3)));
+        const QString file = dir.filePath(name);
+        QTest::keyClicks(w->Memo2, "keep");
+        w.dialogs.unsaved = {UnsavedAnswer::Discard};
+        w.dialogs.files = {file};
+        w->OpenDocument();
+        QCOMPARE(w.dialogs.errors.size(), 1);
+        QVERIFY(w.dialogs.errors.at(0).contains(QDir::toNativeSeparators(file)));
+        QVERIFY2(w.dialogs.errors.at(0).contains(reason), qPrintable(w.dialogs.errors.at(0)));
+        QCOMPARE(w->EditorText(), QStringLiteral("keep"));
+        verifyState(*w.window, QString(), true, QStringLiteral("Kovrask*"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // Files with Cyrillic comments come back byte for byte in the encoding they came in.
+    void cyrillicFilesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        const QString source = QStringLiteral("; Вывод строки «Привет»\r\n"
+                                              "МЕТКА   LD A,2   ; канал — экран\r\n"
+                                              "\tRET\r\n");
+        QTest::newRow("code page 1251") << Cp1251ByIconv(source) << false;
+        QTest::newRow("utf-8") << source.toUtf8() << true;
+        QTest::newRow("utf-8 with byte order mark")
+            << QByteArray("\xEF\xBB\xBF") + source.toUtf8() << true;
+    }
+    void cyrillicFilesRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        WindowUnderTest w;
+        const QString file = path("cyrillic.txt");
+        open(w, file, bytes);
+        QCOMPARE(w->documentEncoding(), utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1251);
+        QVERIFY(w->EditorText().startsWith(QStringLiteral("; Вывод строки «Привет»\n")));
+        QVERIFY(WriteBytes(file, "overwritten"));
+        QTest::keyClick(w->Memo2, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadBytes(file), bytes);
+    }
+
+    void newDocumentsAreSavedInCodePage1251()
+    {
+        WindowUnderTest w;
+        TypeText(w->Memo2, QStringLiteral("; Ёж"));
+        w.dialogs.files = {path("new1251.txt")};
+        w->SaveDocument();
+        QCOMPARE(ReadBytes(path("new1251.txt")), QByteArray("; \xA8\xE6"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // A character that code page 1251 lacks: the user may keep the text by going to UTF-8.
+    void textOutside1251AsksForUtf8_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void textOutside1251AsksForUtf8()
+    {
+        QFETCH(bool, yes);
+        WindowUnderTest w;
+        const QString file = path("symbols.txt");
+        open(w, file, "; \xC0");
+        QTest::keyClick(w->Memo2, Qt::Key_End);
+        TypeText(w->Memo2, QStringLiteral(" ✓"));
+        w.dialogs.yesNo = {yes};
+        QCOMPARE(w->SaveDocument(), yes);
+        QCOMPARE(w.dialogs.questions.size(), 1);
+        QVERIFY(w.dialogs.questions.at(0).contains(QStringLiteral("✓")));
+        if (yes) {
+            QCOMPARE(ReadBytes(file), QStringLiteral("; А ✓").toUtf8());
+            QCOMPARE(w->documentEncoding(), TextEncoding::Utf8);
+            verifyState(*w.window, file, false, QStringLiteral("Kovrask[symbols.txt]"));
+        } else {
+            QCOMPARE(ReadBytes(file), QByteArray("; \xC0"));
+            QCOMPARE(w->documentEncoding(), TextEncoding::Cp1251);
+            verifyState(*w.window, file, true, QStringLiteral("Kovrask[symbols.txt]*"));
+        }
+        QVERIFY(w.dialogs.settled());
+    }
+};
+
+QTEST_MAIN(DocumentTest)
+#include "document_test.moc"
