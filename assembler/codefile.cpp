@@ -69,7 +69,8 @@ bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, in
                                error);
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,
+                   size_t maxBytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = Reason();
@@ -82,6 +83,11 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
         return false;
     }
     bytes.clear();
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        error = std::strerror(EFBIG);
+        return false;
+    }
     if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
@@ -91,6 +97,13 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
             if (errno == EINTR) continue;
             error = Reason();
             close(fd);
+            return false;
+        }
+        if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+            // The file grew, or is a device without an end.
+            close(fd);
+            bytes.clear();
+            error = std::strerror(EFBIG);
             return false;
         }
         bytes.append(buffer, static_cast<size_t>(n));

@@ -1,6 +1,7 @@
 // Writing files whole: to a temporary file beside the target, then renamed over it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,5 +15,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, int32_t length,
                    std::string& error);
 
-// Reads a whole file as bytes; false with the reason in error.
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+// Reads a whole file as bytes; false with the reason in error. A file (or a device that
+// never ends, such as /dev/zero) longer than maxBytes is refused without reading it all.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,
+                   size_t maxBytes = SIZE_MAX);

@@ -104,14 +104,33 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
 
     LineFields fields;
     std::string scratch;
+    // Every line must encode to the size the first pass gave it, or all later addresses
+    // are wrong. The forms can still part ways when a label is spelled like an operand
+    // (a label HL turns (HL) into an address), so each address is checked against the
+    // bytes so far; a mismatch is the fault of the last line that is no EQU. The ORG
+    // lines set origin again on the way, as they did in the first pass.
+    origin = 0;
+    int previous = -1;
     for (int i = 0; i < source.LineCount(); ++i) {
         SplitFields(source.Line(i), fields, scratch);
+        if (fields.mnemonic != "EQU") {
+            if (previous >= 0 &&
+                lineAddress[static_cast<size_t>(i)] != static_cast<int64_t>(hexCode.size() / 2) + origin) {
+                messages.Append(LineMessage(previous, msg::kError));
+                return false;
+            }
+            previous = i;
+        }
         const std::string bytes = EncodeLine(fields.mnemonic, fields.operands, i);
         if (bytes == kEncodeError) {
             messages.Append(LineMessage(i, msg::kError));
             return false;
         }
         hexCode += bytes;
+    }
+    if (static_cast<int64_t>(hexCode.size() / 2) != sizedBytes_) {
+        messages.Append(LineMessage(previous, msg::kError));
+        return false;
     }
     messages.Append(msg::kCompileDone);
     messages.Append(msg::kCodeStart);

@@ -21,6 +21,13 @@ std::string_view LabelOf(std::string_view line, bool& isEqu) {
 
 bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages) {
     const int lines = source.LineCount();
+    if (lines > kMaxSourceLines) {
+        // Refused before any table is sized for it: the first line past the limit is named.
+        lineLabel.clear();
+        lineAddress.clear();
+        messages.Append(LineMessage(kMaxSourceLines, msg::kTooManyLines));
+        return false;
+    }
     lineLabel.clear();
     lineLabel.reserve(static_cast<size_t>(lines));
     lineAddress.assign(static_cast<size_t>(lines), 0);

@@ -21,6 +21,11 @@ inline constexpr std::string_view kEncodeError = "ERROR";
 // (even with every bank of a 128K machine), small enough that counts never wrap.
 inline constexpr int64_t kMaxCodeBytes = 16 * 1024 * 1024;
 
+// The most lines a source may have: room for that code image at one byte a line, while
+// the per-line tables stay a few hundred MB (a file of nothing but line ends would
+// otherwise take some 14 bytes of tables for each byte it holds).
+inline constexpr int kMaxSourceLines = 16 * 1024 * 1024;
+
 // Message texts (UTF-8).
 namespace msg {
 inline constexpr const char* kStart = "Старт компиляции...";
@@ -35,6 +40,7 @@ inline constexpr const char* kBadExpression = ": Неверное выражен
 inline constexpr const char* kNoCommand = ": Команда не найдена";
 inline constexpr const char* kError = ": Ошибка";
 inline constexpr const char* kCodeTooLong = ": Код длиннее 16 МБ";
+inline constexpr const char* kTooManyLines = ": Больше 16777216 строк";
 }  // namespace msg
 
 // "Строка " + (index + 1) + suffix.

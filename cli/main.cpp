@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     if (stop >= 0) return stop;
 
     std::string bytes, error;
-    if (!ReadFileBytes(options.source, bytes, error)) return Fail(options.source, error);
+    if (!ReadFileBytes(options.source, bytes, error, SourceBuffer::kMaxBytes))
+        return Fail(options.source, error);
 
     SourceBuffer source;
     if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");

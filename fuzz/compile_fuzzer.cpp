@@ -1,0 +1,99 @@
+// Fuzz target: a whole source through Compile, twice on one compiler, with the results compared.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "source.h"
+#include "zxcompiler.h"
+
+namespace {
+
+struct Result {
+    bool compiled = false;
+    std::vector<uint8_t> code;
+    int32_t codeLength = 0;
+    std::vector<std::string> lineLabel;
+    std::vector<int32_t> lineAddress;
+    std::vector<std::string> messages;
+};
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "compile_fuzzer: %s\n", what);
+    std::abort();
+}
+
+Result Run(ZXCompiler& compiler, const SourceText& source) {
+    MessageLog log;
+    Result r;
+    r.compiled = compiler.Compile(source, log);
+    r.code = compiler.code;
+    r.codeLength = compiler.codeLength;
+    r.lineLabel = compiler.lineLabel;
+    r.lineAddress = compiler.lineAddress;
+    r.messages = log.lines;
+    return r;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A failed compilation ends with exactly one "Строка N: reason" line for a line that exists.
+void CheckFailureLine(const Result& r, int lineCount) {
+    if (r.messages.empty()) Fail("failed without a message");
+    const std::string_view last = r.messages.back();
+    const std::string_view prefix = msg::kLinePrefix;
+    if (last.substr(0, prefix.size()) != prefix) Fail("failure line lacks the line prefix");
+    size_t i = prefix.size();
+    int64_t number = 0;
+    while (i < last.size() && last[i] >= '0' && last[i] <= '9' && number <= lineCount)
+        number = number * 10 + (last[i++] - '0');
+    if (number < 1 || number > lineCount) Fail("failure line names a line outside the source");
+    const std::string_view reason = last.substr(i);
+    for (const char* known : {msg::kNoLabel, msg::kBadExpression, msg::kNoCommand, msg::kError,
+                              msg::kCodeTooLong, msg::kTooManyLines})
+        if (reason == known) return;
+    Fail("failure line has an unknown reason");
+}
+
+void CheckSuccess(const ZXCompiler& compiler, const Result& r, int lineCount) {
+    if (r.lineLabel.size() != static_cast<size_t>(lineCount) ||
+        r.lineAddress.size() != static_cast<size_t>(lineCount))
+        Fail("label table does not have one entry per line");
+    if (r.codeLength < 0 || static_cast<size_t>(r.codeLength) != r.code.size() ||
+        compiler.hexCode.size() / 2 != r.code.size())
+        Fail("code length disagrees with the code");
+    if (compiler.hexCode.size() % 2 != 0) Fail("odd number of hexadecimal digits");
+    for (char c : compiler.hexCode)
+        if (HexDigitValue(c) < 0) Fail("hexCode holds a character that is no hexadecimal digit");
+    if (r.code.size() > static_cast<size_t>(kMaxCodeBytes)) Fail("code past the size limit");
+    if (r.messages.empty() || !EndsWith(r.messages.back(), msg::kCodeDone))
+        Fail("success without the closing message");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const LineViews source(SplitSourceLines(text));
+    const int lineCount = source.LineCount();
+
+    ZXCompiler compiler;
+    const Result first = Run(compiler, source);
+    if (first.compiled)
+        CheckSuccess(compiler, first, lineCount);
+    else
+        CheckFailureLine(first, lineCount);
+
+    const Result second = Run(compiler, source);
+    if (second.compiled != first.compiled) Fail("second compilation gave another result");
+    if (second.code != first.code || second.codeLength != first.codeLength)
+        Fail("second compilation gave other code");
+    if (second.lineLabel != first.lineLabel) Fail("second compilation gave other labels");
+    if (second.lineAddress != first.lineAddress) Fail("second compilation gave other addresses");
+    if (second.messages != first.messages) Fail("second compilation gave other messages");
+    return 0;
+}
