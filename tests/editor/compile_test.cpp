@@ -1,0 +1,246 @@
+// Compile, Save code, the message lines that lead to their source line, and the sprite command.
+#include "editortesting.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const char* const kHello =
+    "        ORG 32768\n"
+    "START   LD A,2\n"
+    "        CALL #1601\n"
+    "        LD HL,TEXT\n"
+    "NEXT    LD A,(HL)\n"
+    "        OR A\n"
+    "        RET Z\n"
+    "        RST 16\n"
+    "        INC HL\n"
+    "        JR NEXT\n"
+    "TEXT    DEFM \"Hi\"\n"
+    "        DEFB 13,10,0\n";
+
+const QByteArray kHelloCode = QByteArray::fromHex("3E02CD0116210F807EB7C8D72318F94869" "0D0A00");
+
+const QStringList kCompiled = {
+    QStringLiteral("Старт компиляции..."),  QStringLiteral("Построение таблицы меток..."),
+    QStringLiteral("Таблица меток создана"), QStringLiteral("Компиляция завершена"),
+    QStringLiteral("Создание байткода..."),  QStringLiteral("Байткода создан"),
+};
+
+// Closes itself as soon as it is shown, noting whether it ran modally.
+class ModalProbe : public QDialog {
+public:
+    int shown = 0;
+    bool wasModal = false;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        ++shown;
+        wasModal = isModal();
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
+
+}  // namespace
+
+class CompileTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    static void compile(WindowUnderTest& w, const QString& source)
+    {
+        w->Memo2->setPlainText(source);
+        QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
+    }
+
+private slots:
+    void compileFillsTheMessageList()
+    {
+        WindowUnderTest w;
+        w->Memo1->setPlainText(QStringLiteral("earlier"));
+        compile(w, QString::fromLatin1(kHello));
+        QCOMPARE(MessageLines(*w.window), kCompiled);
+        QVERIFY(w->hasCompiledCode());
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(compiler.code.data()), compiler.codeLength),
+                 kHelloCode);
+
+        w->Memo2->setPlainText(QStringLiteral("        NOP\n        LD A,999\n"));
+        w->Compile1->trigger();
+        QCOMPARE(MessageLines(*w.window),
+                 (QStringList{kCompiled.at(0), kCompiled.at(1), kCompiled.at(2),
+                              QStringLiteral("Строка 2: Ошибка")}));
+        QVERIFY(!w->hasCompiledCode());
+    }
+
+    void saveCodeWritesTheBytesOfTheCompilation()
+    {
+        WindowUnderTest w;
+        compile(w, QString::fromLatin1(kHello));
+        const QString code = path("hello.zx-code");
+        QVERIFY(WriteBytes(code, QByteArray(100, 'x')));  // a longer file is replaced whole
+        w.dialogs.files = {path("hello")};
+        QTest::mouseClick(w->ToolButton6, Qt::LeftButton);
+        QCOMPARE(ReadBytes(code), kHelloCode);
+        const EditorFileDialog& asked = w.dialogs.fileDialogs.at(0);
+        QCOMPARE(asked.kind, EditorFileDialog::Save);
+        QCOMPARE(asked.filter, QStringLiteral("Байт-код Z-80 (*.zx-code)"));
+        QCOMPARE(asked.defaultSuffix, QStringLiteral("zx-code"));
+
+        // The source changed, but the code saved is still the one compiled.
+        w->Memo2->setPlainText(QStringLiteral("        HALT\n"));
+        w.dialogs.files = {path("again.zx-code")};
+        w->Savebytes1->trigger();
+        QCOMPARE(ReadBytes(path("again.zx-code")), kHelloCode);
+        QVERIFY(w.dialogs.messages.isEmpty());
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // Without a successful compilation there is nothing to save: no empty file over a good one.
+    void saveCodeWithoutCompiledCodeSaysSo_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("never compiled") << QString();
+        QTest::newRow("compilation failed") << QStringLiteral("        LD A,999\n");
+    }
+    void saveCodeWithoutCompiledCodeSaysSo()
+    {
+        QFETCH(QString, source);
+        WindowUnderTest w;
+        const QString code = path("good.zx-code");
+        QVERIFY(WriteBytes(code, kHelloCode));
+        if (!source.isEmpty())
+            compile(w, source);
+        QTest::mouseClick(w->ToolButton6, Qt::LeftButton);
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY(w.dialogs.messages.at(0).startsWith(QStringLiteral("Нет скомпилированного кода")));
+        QVERIFY(w.dialogs.fileDialogs.isEmpty());
+        QCOMPARE(ReadBytes(code), kHelloCode);
+    }
+
+    void emptySourceCompilesToAnEmptyCodeFile()
+    {
+        WindowUnderTest w;
+        QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
+        QCOMPARE(MessageLines(*w.window), kCompiled);
+        w.dialogs.files = {path("empty.zx-code")};
+        w->SaveCode();
+        QVERIFY(QFileInfo::exists(path("empty.zx-code")));
+        QCOMPARE(ReadBytes(path("empty.zx-code")), QByteArray());
+    }
+
+    void failedCodeWriteNamesTheFile()
+    {
+        WindowUnderTest w;
+        compile(w, QString::fromLatin1(kHello));
+        const QString nowhere = path("missing-folder/hello.zx-code");
+        w.dialogs.files = {nowhere};
+        w->SaveCode();
+        QCOMPARE(w.dialogs.errors.size(), 1);
+        QVERIFY(w.dialogs.errors.at(0).contains(QDir::toNativeSeparators(nowhere)));
+        QVERIFY(w.dialogs.errors.at(0).contains(QStringLiteral("No such file"), Qt::CaseInsensitive));
+        QVERIFY(w->hasCompiledCode());
+    }
+
+    // Labels reach the assembler as the bytes of the document's encoding, so they match.
+    void cyrillicLabelsCompileInBothEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString source = QStringLiteral("        JP МЕТКА   ; вперёд\r\nМЕТКА   RET\r\n");
+        QTest::newRow("utf-8") << source.toUtf8();
+        QTest::newRow("code page 1251")
+            << QByteArray("        JP \xCC\xC5\xD2\xCA\xC0   ; \xE2\xEF\xE5\xF0\xB8\xE4\r\n"
+                          "\xCC\xC5\xD2\xCA\xC0   RET\r\n");
+    }
+    void cyrillicLabelsCompileInBothEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        WindowUnderTest w;
+        QVERIFY(WriteBytes(path("labels.txt"), bytes));
+        w.dialogs.files = {path("labels.txt")};
+        w->OpenDocument();
+        QVERIFY(w->EditorText().contains(QStringLiteral("МЕТКА   RET")));
+        w->Compile1->trigger();
+        QCOMPARE(MessageLines(*w.window).constLast(), kCompiled.constLast());
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(compiler.code.data()), compiler.codeLength),
+                 QByteArray::fromHex("C30300C9"));
+    }
+
+    void characterOutside1251StopsTheCompilationAtItsLine()
+    {
+        WindowUnderTest w;
+        w->Memo2->setPlainText(QStringLiteral("        NOP\n        NOP ; ✓\n"));
+        w->Compile1->trigger();
+        QCOMPARE(MessageLines(*w.window),
+                 QStringList{QStringLiteral("Строка 2: символ «✓» не входит в кодовую страницу 1251")});
+        QVERIFY(!w->hasCompiledCode());
+    }
+
+    // A message line "Строка N: ..." leads to line N of the editor, by double-click or Enter.
+    void messageLineLeadsToItsSourceLine_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("double-click") << false;
+        QTest::newRow("enter") << true;
+    }
+    void messageLineLeadsToItsSourceLine()
+    {
+        QFETCH(bool, byEnter);
+        WindowUnderTest w;
+        QString source;
+        for (int i = 1; i <= 150; ++i)
+            source += i == 120 ? QStringLiteral("        LD A,300\n") : QStringLiteral("        NOP\n");
+        compile(w, source);
+        const QStringList lines = MessageLines(*w.window);
+        QCOMPARE(lines.constLast(), QStringLiteral("Строка 120: Ошибка"));
+        QCOMPARE(w->Memo2->textCursor().blockNumber(), 0);
+
+        const QTextCursor error(w->Memo1->document()->findBlockByNumber(int(lines.size()) - 1));
+        if (byEnter) {
+            w->Memo1->setTextCursor(error);
+            w->Memo1->setFocus();
+            QTest::keyClick(w->Memo1, Qt::Key_Return);
+            QCOMPARE(MessageLines(*w.window), lines);  // the Enter went to the editor, not here
+        } else {
+            const QPoint at = w->Memo1->cursorRect(error).center();
+            QTest::mouseDClick(w->Memo1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QCOMPARE(w->Memo2->textCursor().blockNumber(), 119);
+        QVERIFY(w->Memo2->hasFocus());
+        QApplication::processEvents();
+        QVERIFY(w->Memo2->viewport()->rect().contains(w->Memo2->cursorRect()));
+        QVERIFY(FirstVisibleLine(w->Memo2) > 0);
+        QCOMPARE(FirstVisibleLine(w->Memo3), FirstVisibleLine(w->Memo2));
+
+        // Other lines, and Enter on them, do what they always do.
+        QVERIFY(!w->GoToMessageLine(QStringLiteral("Старт компиляции...")));
+        w->Memo1->moveCursor(QTextCursor::Start);
+        w->Memo1->setFocus();
+        QTest::keyClick(w->Memo1, Qt::Key_Return);
+        QCOMPARE(MessageLines(*w.window).size(), lines.size() + 1);
+    }
+
+    void spriteCommandShowsTheSpriteWindowModally()
+    {
+        WindowUnderTest w;
+        ModalProbe probe;
+        w->setSpriteWindow(&probe);
+        QTest::mouseClick(w->ToolButton8, Qt::LeftButton);
+        QCOMPARE(probe.shown, 1);
+        w->Spriteeditor1->trigger();
+        QCOMPARE(probe.shown, 2);
+        QVERIFY(probe.wasModal);
+    }
+};
+
+QTEST_MAIN(CompileTest)
+#include "compile_test.moc"
