@@ -80,8 +80,8 @@ public:
     void Step(const Trap& trap = nullptr);
     // Runs whole frames.
     void RunFrames(int count, const Trap& trap = nullptr);
-    // Runs until the CPU stands at an instruction of the main program with interrupts on
-    // (not inside the interrupt routine, not between a prefix and its opcode);
+    // Runs until the CPU stands at a whole instruction with interrupts on, neither halted
+    // nor at the interrupt's entry, so that registers and PC can be taken over or replaced;
     // false when that does not happen within the given number of frames.
     bool RunToInterruptibleBoundary(int maxFrames);
 

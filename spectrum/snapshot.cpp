@@ -39,6 +39,10 @@ struct SnapDeleter {
 };
 using SnapPointer = std::unique_ptr<libspectrum_snap, SnapDeleter>;
 
+libspectrum_id_t LibspectrumId(SnapshotFormat format) {
+    return format == SnapshotFormat::Sna ? LIBSPECTRUM_ID_SNAPSHOT_SNA : LIBSPECTRUM_ID_SNAPSHOT_Z80;
+}
+
 // The address after the main loop's one call of LINE-RUN; -1 when the ROM has not one.
 int FindReportReturn(const std::vector<uint8_t>& rom) {
     const auto end = rom.end();
@@ -184,9 +188,8 @@ bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::strin
     libspectrum_byte* buffer = nullptr;
     size_t length = 0;
     int lost = 0;
-    const libspectrum_id_t type =
-        format == SnapshotFormat::Sna ? LIBSPECTRUM_ID_SNAPSHOT_SNA : LIBSPECTRUM_ID_SNAPSHOT_Z80;
-    if (libspectrum_snap_write(&buffer, &length, &lost, s, type, nullptr, 0) != LIBSPECTRUM_ERROR_NONE) {
+    if (libspectrum_snap_write(&buffer, &length, &lost, s, LibspectrumId(format), nullptr, 0) !=
+        LIBSPECTRUM_ERROR_NONE) {
         error = "libspectrum could not write the snapshot: " + TakeLibspectrumError();
         libspectrum_free(buffer);
         return false;
@@ -200,13 +203,13 @@ bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::strin
     return true;
 }
 
-bool DecodeSnapshot(std::string_view bytes, const std::vector<uint8_t>& rom, MachineState& state,
-                    std::string& error) {
+bool DecodeSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
+                    MachineState& state, std::string& error) {
     InitLibspectrum();
     SnapPointer snap(libspectrum_snap_alloc());
     libspectrum_snap* s = snap.get();
     if (libspectrum_snap_read(s, reinterpret_cast<const libspectrum_byte*>(bytes.data()), bytes.size(),
-                              LIBSPECTRUM_ID_UNKNOWN, nullptr) != LIBSPECTRUM_ERROR_NONE) {
+                              LibspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE) {
         error = "not a snapshot libspectrum can read: " + TakeLibspectrumError();
         return false;
     }

@@ -39,8 +39,8 @@ bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, 
 bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::string& bytes,
                     std::string& error);
 // Reads a snapshot of a 48K machine back; the ROM fills the first 16K.
-bool DecodeSnapshot(std::string_view bytes, const std::vector<uint8_t>& rom, MachineState& state,
-                    std::string& error);
+bool DecodeSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
+                    MachineState& state, std::string& error);
 
 // Writes the snapshot of the image booted with the ROM at romPath; the format follows
 // the file name (SnapshotFormatForPath). The old file stays when anything fails.

@@ -1,0 +1,225 @@
+// Screen reading, keyboard typing, the tape trap and PNG pictures of the emulated Spectrum.
+#include "machinetools.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace spectrum::test {
+
+namespace {
+
+constexpr uint16_t kScreen = 0x4000;
+constexpr uint16_t kAttributes = 0x5800;
+constexpr uint16_t kLdBytes = 0x0556;
+
+uint16_t PixelRowAddress(int y) {
+    return static_cast<uint16_t>(kScreen | ((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2));
+}
+
+// The keyboard: eight half-rows of five keys, bit 0 the key at the outer end.
+struct Key {
+    int row;
+    int bit;
+};
+constexpr Key kCapsShift = {0, 0};
+constexpr Key kSymbolShift = {7, 1};
+constexpr Key kEnter = {6, 0};
+constexpr const char* kRows[8] = {"\1zxcv", "asdfg", "qwert", "12345", "09876", "poiuy", "\1lkjh", " \1mnb"};
+
+bool FindKey(char c, Key& key) {
+    for (int row = 0; row < 8; ++row)
+        for (int bit = 0; bit < 5; ++bit)
+            if (kRows[row][bit] == c) {
+                key = {row, bit};
+                return true;
+            }
+    return false;
+}
+
+// Symbols on the symbol-shifted keys of the 48K keyboard.
+constexpr struct {
+    char symbol;
+    char key;
+} kSymbols[] = {
+    {':', 'z'}, {'?', 'c'}, {'/', 'v'}, {'*', 'b'}, {',', 'n'}, {'.', 'm'}, {'+', 'k'}, {'-', 'j'},
+    {'^', 'h'}, {'=', 'l'}, {'"', 'p'}, {';', 'o'}, {'<', 'r'}, {'>', 't'}, {'[', 'y'}, {']', 'u'},
+    {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'}, {'&', '6'}, {'\'', '7'}, {'(', '8'},
+    {')', '9'}, {'_', '0'},
+};
+
+// The keys that make one character.
+bool KeysFor(char c, std::vector<Key>& keys) {
+    keys.clear();
+    Key key{};
+    if (std::isupper(static_cast<unsigned char>(c))) {
+        keys.push_back(kCapsShift);
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (FindKey(c, key)) {
+        keys.push_back(key);
+        return true;
+    }
+    for (const auto& s : kSymbols) {
+        if (s.symbol == c && FindKey(s.key, key)) {
+            keys.push_back(kSymbolShift);
+            keys.push_back(key);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Long enough for the ROM's keyboard scan (once a frame) to see the key go down and up,
+// short of the auto-repeat delay.
+constexpr int kKeyDownFrames = 4;
+constexpr int kKeyUpFrames = 4;
+
+void PressAndRelease(Machine& machine, const std::vector<Key>& keys, const Machine::Trap& trap) {
+    // Shifts first, as fingers do.
+    for (const Key& k : keys) {
+        machine.PressKey(k.row, k.bit, true);
+        machine.RunFrames(1, trap);
+    }
+    machine.RunFrames(kKeyDownFrames, trap);
+    machine.ReleaseAllKeys();
+    machine.RunFrames(kKeyUpFrames, trap);
+}
+
+}  // namespace
+
+std::string FreeRomPath() {
+    const char* path = "/usr/share/spectrum-roms/opense.rom";
+    struct stat st {};
+    return stat(path, &st) == 0 ? path : "";
+}
+
+char CellCharacter(const Machine& machine, int row, int column) {
+    uint8_t cell[8];
+    for (int k = 0; k < 8; ++k) cell[k] = machine.Peek(static_cast<uint16_t>(PixelRowAddress(row * 8 + k) + column));
+    const uint16_t font = static_cast<uint16_t>(machine.PeekWord(sysvar::kChars) + 256);
+    for (int c = 32; c < 128; ++c) {
+        bool plain = true, inverse = true;
+        for (int k = 0; k < 8; ++k) {
+            const uint8_t glyph = machine.Peek(static_cast<uint16_t>(font + 8 * (c - 32) + k));
+            plain = plain && cell[k] == glyph;
+            inverse = inverse && cell[k] == static_cast<uint8_t>(~glyph);
+        }
+        if (plain || inverse) return static_cast<char>(c);
+    }
+    return '\1';
+}
+
+std::string ScreenLine(const Machine& machine, int row) {
+    std::string line;
+    for (int column = 0; column < 32; ++column) line += CellCharacter(machine, row, column);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+std::string ScreenText(const Machine& machine) {
+    std::string text;
+    for (int row = 0; row < 24; ++row) {
+        if (row) text += '\n';
+        text += ScreenLine(machine, row);
+    }
+    return text;
+}
+
+uint8_t CellAttribute(const Machine& machine, int row, int column) {
+    return machine.Peek(static_cast<uint16_t>(kAttributes + row * 32 + column));
+}
+
+bool TypeLine(Machine& machine, std::string_view text, const Machine::Trap& trap) {
+    std::vector<Key> keys;
+    for (char c : text) {
+        if (!KeysFor(c, keys)) return false;
+        PressAndRelease(machine, keys, trap);
+    }
+    PressAndRelease(machine, {kEnter}, trap);
+    return true;
+}
+
+bool TapeTrap::operator()(Machine& machine) {
+    if (machine.Pc() != kLdBytes) return false;
+    CpuState cpu = machine.State();
+    const uint8_t flag = static_cast<uint8_t>(cpu.af >> 8);
+    const bool verify = !(cpu.af & 1);
+    bool ok = false;
+    if (next_ < blocks_.size()) {
+        const std::vector<uint8_t>& block = blocks_[next_++];
+        uint8_t sum = 0;
+        for (uint8_t b : block) sum ^= b;
+        // The block holds the flag, exactly DE bytes and the checksum.
+        ok = !verify && block.size() == cpu.de + 2u && block[0] == flag && sum == 0;
+        if (ok)
+            for (uint16_t k = 0; k < cpu.de; ++k) machine.Poke(static_cast<uint16_t>(cpu.ix + k), block[1 + k]);
+    }
+    // LD-BYTES answers with carry set for a good block.
+    cpu.af = static_cast<uint16_t>(ok ? (cpu.af | 1) : (cpu.af & ~1));
+    machine.SetState(cpu);
+    machine.Return();
+    return true;
+}
+
+uint32_t SpectrumRgb(int colour, bool bright) {
+    const uint32_t level = bright ? 0xFF : 0xD7;
+    return ((colour & 2) ? level << 16 : 0) | ((colour & 4) ? level << 8 : 0) | ((colour & 1) ? level : 0);
+}
+
+std::vector<uint8_t> RenderScreen(const Machine& machine) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kPictureWidth) * kPictureHeight * 3);
+    auto put = [&](int x, int y, uint32_t c) {
+        uint8_t* p = &rgb[(static_cast<size_t>(y) * kPictureWidth + x) * 3];
+        p[0] = static_cast<uint8_t>(c >> 16);
+        p[1] = static_cast<uint8_t>(c >> 8);
+        p[2] = static_cast<uint8_t>(c);
+    };
+    const uint32_t border = SpectrumRgb(machine.Border(), false);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) put(x, y, border);
+    for (int y = 0; y < 192; ++y) {
+        for (int column = 0; column < 32; ++column) {
+            const uint8_t bits = machine.Peek(static_cast<uint16_t>(PixelRowAddress(y) + column));
+            const uint8_t attr = CellAttribute(machine, y / 8, column);
+            const bool bright = attr & 0x40;
+            for (int b = 0; b < 8; ++b) {
+                const bool ink = bits & (0x80 >> b);
+                put(32 + column * 8 + b, 24 + y, SpectrumRgb(ink ? attr & 7 : (attr >> 3) & 7, bright));
+            }
+        }
+    }
+    return rgb;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string& error) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        error = path + ": libpng failed";
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace spectrum::test
