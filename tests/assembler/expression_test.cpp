@@ -31,7 +31,9 @@ TEST_F(ExpressionTest, EvaluateAddsAndSubtractsLeftToRight) {
         VarElement e;
         e.text = c.text;
         EXPECT_EQ(compiler.Evaluate(e), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(e.value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(e.value, c.value) << c.text;
+        }
     }
 }
 
@@ -81,7 +83,9 @@ TEST_F(ExpressionTest, WordListsOfNumbersAndLabels) {
         VarElement e;
         e.text = c.text;
         EXPECT_EQ(e.IsWordList(compiler), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(e.hex, c.hex) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(e.hex, c.hex) << c.text;
+        }
     }
 }
 
@@ -103,7 +107,9 @@ TEST_F(ExpressionTest, IndexedDisplacementFoldsIntoOneByte) {
         VarElement e;
         e.text = c.text;
         EXPECT_EQ(compiler.EvaluateIndexed(e), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(e.hex, c.hex) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(e.hex, c.hex) << c.text;
+        }
         EXPECT_EQ(e.text, c.textAfter) << c.text;
     }
 }

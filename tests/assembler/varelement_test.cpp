@@ -110,7 +110,9 @@ TEST(VarElementTest, RecognisersAcceptExactlyTheirForms) {
         EXPECT_EQ(Recognise(e, c.recogniser), c.accepted);
         std::string expected = c.hex;
         std::erase(expected, ' ');
-        if (c.accepted) EXPECT_EQ(e.hex, expected);
+        if (c.accepted) {
+            EXPECT_EQ(e.hex, expected);
+        }
     }
 }
 
@@ -158,7 +160,9 @@ TEST(VarElementTest, IndirectLooksAtFirstAndLastCharacterOnly) {
         VarElement e;
         e.text = c.text;
         EXPECT_EQ(e.IsIndirect(), c.accepted) << c.text;
-        if (c.accepted) EXPECT_EQ(e.inner, c.inner) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(e.inner, c.inner) << c.text;
+        }
         EXPECT_EQ(e.text, c.text);
     }
 }
@@ -181,7 +185,9 @@ TEST(VarElementTest, IndexedSplitsRegisterAndDisplacement) {
         EXPECT_EQ(e.IsIndexed(), c.accepted) << c.text;
         EXPECT_EQ(e.text, c.textAfter) << c.text;
         EXPECT_EQ(e.displacement, c.displacement) << c.text;
-        if (!c.accepted) EXPECT_EQ(e.hex, "") << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(e.hex, "") << c.text;
+        }
     }
 }
 
