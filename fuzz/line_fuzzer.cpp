@@ -49,8 +49,10 @@ int FailedLine(const MessageLog& log, int lineCount) {
 }
 
 // A label the operand preparation can mistake for part of an operand: a register, pair
-// or condition name (a label HL turns (HL) into an address), or a text in parentheses.
+// or condition name (a label HL turns (HL) into an address), a text in parentheses, or a
+// text with a comma (a label 2,3 stands for the rest of the list DEFB 1,2,3).
 bool LabelLikeAnOperand(std::string_view label) {
+    if (label.find(',') != std::string_view::npos) return true;
     static constexpr std::string_view names[] = {
         "A", "B", "C", "D", "E", "H", "L", "I", "R", "AF", "AF'", "BC", "DE", "HL", "SP",
         "IX", "IY", "NZ", "Z", "NC", "PO", "PE", "P", "M"};

@@ -213,6 +213,7 @@ TEST(FuzzRegressionTest, ALabelSpelledLikeAnOperandCannotShiftTheCode) {
         {"a later label HL", {"\tLD (HL),A", "HL\tNOP"}, "Строка 1: Ошибка"},
         {"an EQU between the line and the next", {"\tLD (HL),A", "X\tEQU 1", "HL\tNOP"}, "Строка 1: Ошибка"},
         {"a label (IX) sized as a byte", {"\tSUB (IX)", "(IX)"}, "Строка 1: Ошибка"},
+        {"a label 2,3 standing for the rest of a list", {"\tDEFB 1,2,3", "2,3"}, "Строка 1: Ошибка"},
         {"a label C whose use keeps the size", {"C\tNOP", "\tLD A,C"}, "Байткода создан"},
     };
     for (const auto& c : cases) {
