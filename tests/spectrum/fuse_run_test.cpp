@@ -1,0 +1,235 @@
+// The whole road in the real emulator: a program compiled, its snapshot run by Fuse the way
+// the editor's Run starts it, under a virtual X server, and a screenshot that shows it.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib's macros (Bool, None, Status) would reach into its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "emulator.h"
+#include "machinetools.h"
+#include "programs.h"
+
+extern char** environ;
+
+namespace spectrum {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A child process started without a shell, ended with SIGTERM (then SIGKILL) when the test ends.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Stop(); }
+
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               posix_spawn_file_actions_t* actions = nullptr) {
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        return posix_spawnp(&pid_, argv[0].c_str(), actions, nullptr, args.data(), envp.data()) == 0;
+    }
+    bool Running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 50 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t colon = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, colon == std::string::npos ? colon : colon - start);
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) return false;
+        start = colon + 1;
+    }
+}
+
+// Starts Xvfb on a display of its own choosing; "" when it does not come up.
+std::string StartXvfb(Child& server) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const bool started = server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
+                                       "-nolisten", "tcp"},
+                                      {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    char c;
+    while (started && Clock::now() < end && poll(&p, 1, 500) >= 0) {
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    return number.empty() ? "" : ":" + number;
+}
+
+// The screen of the X display as RGB.
+bool CaptureScreen(const std::string& display, std::vector<uint8_t>& rgb, int& width, int& height) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, root, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                              ZPixmap);
+    if (!image) {
+        XCloseDisplay(d);
+        return false;
+    }
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out[0] = static_cast<uint8_t>((pixel & image->red_mask) >> 16);
+            out[1] = static_cast<uint8_t>((pixel & image->green_mask) >> 8);
+            out[2] = static_cast<uint8_t>(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    XCloseDisplay(d);
+    return true;
+}
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    long count = 0;
+    void Add(int x, int y) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
+        ++count;
+    }
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// Where the pixels of one pure colour (only its own channels lit) lie.
+Box FindColour(const std::vector<uint8_t>& rgb, int width, int height, bool r, bool g, bool b) {
+    Box box;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            const bool lit[3] = {p[0] > 150, p[1] > 150, p[2] > 150};
+            const bool dark[3] = {p[0] < 60, p[1] < 60, p[2] < 60};
+            const bool want[3] = {r, g, b};
+            bool match = true;
+            for (int k = 0; k < 3; ++k) match = match && (want[k] ? lit[k] : dark[k]);
+            if (match) box.Add(x, y);
+        }
+    }
+    return box;
+}
+
+std::vector<uint8_t> Crop(const std::vector<uint8_t>& rgb, int width, const Box& box) {
+    std::vector<uint8_t> out;
+    for (int y = box.top; y <= box.bottom; ++y)
+        out.insert(out.end(), rgb.begin() + (static_cast<long>(y) * width + box.left) * 3,
+                   rgb.begin() + (static_cast<long>(y) * width + box.right + 1) * 3);
+    return out;
+}
+
+TEST(FuseRunTest, SnapshotShowsTheProgram) {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb (Debian xvfb) is not installed";
+    ASSERT_NE(FindEmulator(), "") << kNoEmulatorMessage;
+    ASSERT_NE(FindSpectrumRom(), "") << kNoRomMessage;
+
+    // Blue paper over the whole screen, a red border.
+    ProgramImage image;
+    std::string error;
+    ASSERT_TRUE(test::CompileImage(test::FillingProgram(32768, 1, 2), image, error)) << error;
+    std::string pattern = (fs::temp_directory_path() / "kovrask-fuse-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    std::vector<std::string> command;
+    ASSERT_TRUE(PrepareRun(image, (dir / "run.z80").string(), command, error)) << error;
+
+    Child server;
+    const std::string display = StartXvfb(server);
+    ASSERT_NE(display, "") << "Xvfb did not start";
+
+    // A home of its own keeps the user's Fuse settings out; no sound card in CI.
+    Child fuse;
+    ASSERT_TRUE(fuse.Start(command, {"DISPLAY=" + display, "HOME=" + dir.string(), "SDL_AUDIODRIVER=dummy",
+                                     "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")}));
+
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    Box border, paper;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(fuse.Running()) << "Fuse ended early";
+        if (!CaptureScreen(display, rgb, width, height)) continue;
+        border = FindColour(rgb, width, height, true, false, false);
+        paper = FindColour(rgb, width, height, false, false, true);
+        if (paper.count >= 256L * 192 && border.count > 0) break;
+    }
+    fuse.Stop();
+    server.Stop();
+
+    // The 256x192 screen (or a multiple) all blue, framed by the red border.
+    EXPECT_GE(paper.count, 256L * 192);
+    EXPECT_EQ(paper.count, static_cast<long>(paper.Width()) * paper.Height()) << "the paper is one block";
+    EXPECT_EQ(paper.Width() * 3, paper.Height() * 4);
+    EXPECT_LT(border.left, paper.left);
+    EXPECT_LT(border.top, paper.top);
+    EXPECT_GT(border.right, paper.right);
+    EXPECT_GT(border.bottom, paper.bottom);
+
+    if (border.count > 0) {
+        const std::string picture = (fs::path(KOVRASK_TEST_OUTPUT) / "run-fuse.png").string();
+        EXPECT_TRUE(test::WritePng(picture, Crop(rgb, width, border), border.Width(), border.Height(), error))
+            << error;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace spectrum
