@@ -99,9 +99,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setFixedHeight(33);
     ToolBar1->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, ToolBar1);
+    ToolBar1->setFixedHeight(33);  // after addToolBar, which sets the bar's size limits anew
     auto button = [this](const char* name, const char* tip, int image) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QLatin1String(name));

@@ -3,6 +3,10 @@
 #include "editortesting.h"
 
 #include <QDir>
+#include <QFontInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <iconv.h>
@@ -79,6 +83,58 @@ private:
     }
 
 private slots:
+    void windowIsLaidOutAsDesigned()
+    {
+        WindowUnderTest w;
+        const struct {
+            QWidget* widget;
+            const char* tip;  // nullptr for a separator
+            int width;
+        } toolBar[] = {
+            {w->ToolButton1, "New", 24},       {w->ToolButton3, "Open", 24},
+            {w->ToolButton2, "Save", 24},      {w->ToolButton4, nullptr, 9},
+            {w->ToolButton5, "Compile", 24},   {w->ToolButton6, "Save code", 24},
+            {w->ToolButton7, nullptr, 8},      {w->ToolButton8, "Sprite editor", 24},
+        };
+        int left = -1;
+        for (const auto& item : toolBar) {
+            QVERIFY2(item.widget->x() > left, qPrintable(item.widget->objectName()));
+            left = item.widget->x();
+            QCOMPARE(item.widget->width(), item.width);
+            if (item.tip) {
+                QCOMPARE(item.widget->toolTip(), QLatin1String(item.tip));
+                QCOMPARE(item.widget->height(), 24);
+            }
+        }
+        QCOMPARE(w->ToolBar1->height(), 33);
+
+        QStringList menus;
+        for (QAction* menu : w->menuBar()->actions()) {
+            QStringList items;
+            for (QAction* item : menu->menu()->actions()) {
+                items.append(item->text());
+                QVERIFY(item->shortcut().isEmpty());
+            }
+            menus.append(menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(", ")));
+        }
+        QCOMPARE(menus, (QStringList{QStringLiteral("File: New, Open, Save, Save as..."),
+                                     QStringLiteral("View: Toolbar"),
+                                     QStringLiteral("Compiler: Compile, Save code"),
+                                     QStringLiteral("Tools: Sprite editor")}));
+
+        QCOMPARE(w->Memo3->width(), 49);
+        QCOMPARE(w->Memo1->height(), 71);
+        QCOMPARE(w->Splitter1->handleWidth(), 9);
+        QVERIFY(!w->Memo3->isEnabled());
+        QVERIFY(!w->Memo1->isReadOnly());
+        const QFontInfo editorFont(w->Memo2->font());
+        QVERIFY(editorFont.fixedPitch());
+        QVERIFY(editorFont.bold());
+        QCOMPARE(editorFont.pointSize(), 8);
+        QCOMPARE(w->Memo3->font(), w->Memo2->font());
+        QCOMPARE(w->Memo2->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
     void captionFollowsTheDocument()
     {
         WindowUnderTest w;

@@ -32,7 +32,8 @@ private slots:
     {
         WindowUnderTest w;
         QTest::keyClicks(w->Memo2, "        LD A,1");
-        QTest::keyClick(w->Memo2, Qt::Key_Return);
+        // Shift+Enter breaks the line too, rather than wrapping it inside one line.
+        QTest::keyClick(w->Memo2, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(w->Memo2, "        LD A,2");
         QCOMPARE(GutterLines(*w.window), NumberLines(1, 2));
 
