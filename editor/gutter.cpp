@@ -47,13 +47,13 @@ void TForm1::AlignGutter()
     Memo3->verticalScrollBar()->setValue(Memo2->verticalScrollBar()->value());
 }
 
-// Wide enough for the largest number, never narrower than the window's design.
+// Wide enough for the largest number.
 void TForm1::FitGutterWidth()
 {
     const QString widest = QString(QString::number(qMax(gutterLineCount, 1)).size(), QLatin1Char('9'))
                            + QLatin1Char(' ');
     const int margins = 2 * qCeil(Memo3->document()->documentMargin()) + 2;
-    Memo3->setFixedWidth(qMax(49, Memo3->fontMetrics().horizontalAdvance(widest) + margins));
+    Memo3->setFixedWidth(qMax(kGutterWidth, Memo3->fontMetrics().horizontalAdvance(widest) + margins));
 }
 
 // Every paint of the editor first drags the gutter to the editor's scroll position.

@@ -33,7 +33,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kGutterWidth = 49;
 constexpr int kMessageListHeight = 71;
 
 // 8-point Courier New bold, or the system's fixed-pitch font where Courier New is missing.

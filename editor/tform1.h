@@ -114,6 +114,8 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    static constexpr int kGutterWidth = 49;  // the narrowest the gutter gets
+
     void FormCreate();
     void EditorWndProc(QEvent* event);
     void Memo2KeyDown(QKeyEvent* key);
