@@ -6,6 +6,7 @@
 
 #include "codefile.h"
 #include "source.h"
+#include "spectrumfiles.h"
 #include "zxcompiler.h"
 
 namespace {
@@ -16,13 +17,14 @@ constexpr int kExitSourceError = 1;
 constexpr int kExitFailure = 2;
 
 constexpr const char* kUsage =
-    "Usage: kovrask-asm SOURCE [-o CODE]\n"
+    "Usage: kovrask-asm SOURCE [-o CODE] [--tap|--tzx|--sna|--z80 FILE]...\n"
     "Assembles the Z80 source file SOURCE into the raw code file CODE\n"
     "(default: SOURCE with its extension replaced by .zx-code).\n"
     "\n"
     "  -o, --output CODE  write the code to CODE\n"
     "  -h, --help         show this help and exit\n"
-    "  -V, --version      show the version and exit\n"
+    "  -V, --version      show the version and exit\n";
+constexpr const char* kUsageNotes =
     "\n"
     "Messages go to standard output. Exit status: 0 assembled, 1 the source has an\n"
     "error (no code file is written), 2 the command could not run.\n";
@@ -30,6 +32,7 @@ constexpr const char* kUsage =
 struct Options {
     std::string source;
     std::string output;
+    SpectrumFiles spectrum;
 };
 
 int Fail(const std::string& what, const std::string& reason) {
@@ -54,6 +57,8 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(kSpectrumUsage, stdout);
+            std::fputs(kUsageNotes, stdout);
             return kExitOk;
         }
         if (a == "-V" || a == "--version") {
@@ -69,11 +74,19 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
             options.output = a.substr(9);
             continue;
         }
+        std::string problem;
+        const int taken = ParseSpectrumOption(args, i, options.spectrum, problem);
+        if (taken < 0) return UsageError(problem);
+        if (taken > 0) continue;
         if (a.size() > 1 && a[0] == '-' && a != "-") return UsageError("unknown option " + a);
         if (!options.source.empty()) return UsageError("more than one source file: " + a);
         options.source = a;
     }
     if (options.source.empty()) return UsageError("no source file given");
+    std::string problem;
+    if (!CheckSpectrumOptions(options.spectrum, problem)) return UsageError(problem);
+    // Tapes and snapshots come instead of the code file unless -o asks for it too.
+    if (options.spectrum.Any()) return -1;
     if (options.output.empty()) options.output = DefaultOutput(options.source);
     if (options.output.empty()) return UsageError("empty output file name");
     return -1;
@@ -107,6 +120,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!compiled) return kExitSourceError;
 
+    if (options.spectrum.Any()) {
+        std::string what;
+        const int status = WriteSpectrumFiles(options.spectrum, options.source, compiler, source, what, error);
+        if (status != 0) {
+            Fail(what, error);
+            return status == 1 ? kExitSourceError : kExitFailure;
+        }
+        if (options.output.empty()) return kExitOk;
+    }
     if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error))
         return Fail(options.output, error);
     return kExitOk;

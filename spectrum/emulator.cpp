@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "machine.h"
 #include "snapshot.h"
@@ -69,6 +70,10 @@ std::vector<std::string> EmulatorCommand(const std::string& emulator, const std:
 bool PrepareRun(const ProgramImage& image, const std::string& snapshotPath,
                 std::vector<std::string>& command, std::string& error) {
     command.clear();
+    if (std::filesystem::path(snapshotPath).extension() != ".z80") {
+        error = "the snapshot for the emulator must be a .z80 file: " + snapshotPath;
+        return false;
+    }
     const std::string emulator = FindEmulator();
     if (emulator.empty()) {
         error = kNoEmulatorMessage;
@@ -79,7 +84,7 @@ bool PrepareRun(const ProgramImage& image, const std::string& snapshotPath,
         error = kNoRomMessage;
         return false;
     }
-    if (!WriteSnapshot(snapshotPath, image, rom, error)) return false;
+    if (!WriteSnapshot(snapshotPath, SnapshotFormat::Z80, image, rom, error)) return false;
     command = EmulatorCommand(emulator, snapshotPath, rom);
     return true;
 }

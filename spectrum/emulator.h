@@ -41,9 +41,10 @@ std::string FindSpectrumRom();
 std::vector<std::string> EmulatorCommand(const std::string& emulator, const std::string& snapshotPath,
                                          const std::string& romPath);
 
-// Everything Run needs: finds the emulator and a ROM, writes the snapshot to snapshotPath
-// (a .z80 file in a temporary place) and gives the command to start. False with the reason
-// (which names the package to install when something is missing).
+// Everything Run needs: finds the emulator and a ROM, writes a Z80 snapshot to snapshotPath
+// (a file in a temporary place whose name ends in .z80: Fuse tells the formats apart by
+// the name) and gives the command to start. False with the reason, which names the
+// package to install when something is missing.
 bool PrepareRun(const ProgramImage& image, const std::string& snapshotPath,
                 std::vector<std::string>& command, std::string& error);
 

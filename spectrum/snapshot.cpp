@@ -252,15 +252,20 @@ bool DecodeSnapshot(std::string_view bytes, SnapshotFormat format, const std::ve
     return true;
 }
 
-bool WriteSnapshot(const std::string& path, const ProgramImage& image, const std::string& romPath,
-                   std::string& error) {
+bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
+                   const std::string& romPath, std::string& error) {
     std::vector<uint8_t> rom;
     if (!ReadRom(romPath, rom, error)) return false;
     MachineState state;
     if (!PrepareMachine(image, rom, state, error)) return false;
     std::string bytes;
-    if (!EncodeSnapshot(state, SnapshotFormatForPath(path), bytes, error)) return false;
+    if (!EncodeSnapshot(state, format, bytes, error)) return false;
     return WriteFileAtomically(path, bytes, error);
+}
+
+bool WriteSnapshot(const std::string& path, const ProgramImage& image, const std::string& romPath,
+                   std::string& error) {
+    return WriteSnapshot(path, SnapshotFormatForPath(path), image, romPath, error);
 }
 
 }  // namespace spectrum

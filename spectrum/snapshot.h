@@ -42,8 +42,11 @@ bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::strin
 bool DecodeSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
                     MachineState& state, std::string& error);
 
-// Writes the snapshot of the image booted with the ROM at romPath; the format follows
-// the file name (SnapshotFormatForPath). The old file stays when anything fails.
+// Writes the snapshot of the image booted with the ROM at romPath. The old file stays
+// when anything fails.
+bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
+                   const std::string& romPath, std::string& error);
+// The same in the format the file name asks for (SnapshotFormatForPath).
 bool WriteSnapshot(const std::string& path, const ProgramImage& image, const std::string& romPath,
                    std::string& error);
 
