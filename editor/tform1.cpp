@@ -236,6 +236,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
 
 TForm1::~TForm1()
 {
+    // The controls outlive this part of the window: nothing of theirs may call back into it.
+    for (QObject* watched : {static_cast<QObject*>(Memo2), static_cast<QObject*>(Memo2->viewport()),
+                             static_cast<QObject*>(Memo1), static_cast<QObject*>(Memo1->viewport())})
+        watched->removeEventFilter(this);
+    Memo2->disconnect(this);
+    Memo2->verticalScrollBar()->disconnect(this);
     if (Form1 == this)
         Form1 = nullptr;
 }
