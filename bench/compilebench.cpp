@@ -1,0 +1,72 @@
+// Compile in process on generated sources: lines per second for the editor's use.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "sourcegen.h"
+#include "source.h"
+#include "zxcompiler.h"
+
+namespace {
+
+struct Prepared {
+    bench::GeneratedSource generated;
+    SourceBuffer source;
+};
+
+// Each source is generated once per run, outside the timed loop.
+const Prepared& PreparedSource(bench::SourceKind kind, int lines)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Prepared>> cache;
+    auto& slot = cache[{static_cast<int>(kind), lines}];
+    if (!slot) {
+        slot = std::make_unique<Prepared>();
+        bench::SourceOptions options;
+        options.lines = lines;
+        options.kind = kind;
+        slot->generated = bench::GenerateSource(options);
+        slot->source.Assign(slot->generated.text);
+    }
+    return *slot;
+}
+
+void CompileSource(benchmark::State& state, bench::SourceKind kind)
+{
+    const Prepared& prepared = PreparedSource(kind, static_cast<int>(state.range(0)));
+    // One compiler for every run, as the editor keeps one for the whole session.
+    ZXCompiler compiler;
+    MessageLog messages;
+    for (auto _ : state) {
+        if (!compiler.Compile(prepared.source, messages)) {
+            static std::string failure;
+            failure = messages.lines.empty() ? "Compile failed" : messages.lines.back();
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(compiler.codeLength);
+    }
+    if (compiler.codeLength != prepared.generated.codeBytes) {
+        state.SkipWithError("the code length differs from the generator's count");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations() * prepared.generated.lines);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(prepared.generated.text.size()));
+    state.counters["lines"] = prepared.generated.lines;
+    state.counters["labels"] = prepared.generated.labels;
+    state.counters["code"] = static_cast<double>(prepared.generated.codeBytes);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(CompileSource, Mixed, bench::SourceKind::Mixed)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileSource, Labels, bench::SourceKind::Labels)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
