@@ -39,6 +39,7 @@ void ZXCompiler::Reset() {
     hexCode.clear();
     codeLength = 0;
     sizedBytes_ = 0;
+    lineCache_.clear();
     labelsIndexed_ = false;
     labelIndex_.clear();
     forwardAddress_.clear();
@@ -112,8 +113,16 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     origin = 0;
     int previous = -1;
     for (int i = 0; i < source.LineCount(); ++i) {
-        SplitFields(source.Line(i), fields, scratch);
-        if (fields.mnemonic != "EQU") {
+        const SplitLineCache& cached = lineCache_[static_cast<size_t>(i)];
+        const std::string_view line = source.Line(i);
+        std::string_view operands;
+        if (cached.flags & kSplitAgain) {
+            SplitFields(line, fields, scratch);
+            operands = fields.operands;
+        } else {
+            operands = line.substr(cached.operandsBegin, cached.operandsLength);
+        }
+        if (cached.mnemonic != Mnemonic::EQU) {
             if (previous >= 0 &&
                 lineAddress[static_cast<size_t>(i)] != static_cast<int64_t>(hexCode.size() / 2) + origin) {
                 messages.Append(LineMessage(previous, msg::kError));
@@ -121,7 +130,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
             }
             previous = i;
         }
-        const std::string bytes = EncodeLine(fields.mnemonic, fields.operands, i);
+        const std::string bytes = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
         if (bytes == kEncodeError) {
             messages.Append(LineMessage(i, msg::kError));
             return false;

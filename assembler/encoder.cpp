@@ -49,23 +49,37 @@ std::string_view NoOperandCode(Mnemonic m) {
 
 std::string ZXCompiler::EncodeLine(std::string_view mnemonic, std::string_view operands,
                                    int lineIndex) {
+    return EncodeLine(LookupMnemonic(mnemonic), !mnemonic.empty(), operands, lineIndex);
+}
+
+std::string ZXCompiler::EncodeLine(Mnemonic m, bool hasMnemonic, std::string_view operands,
+                                   int lineIndex) {
     SplitOperands(operands, operand1, operand2);
-    if (mnemonic.empty()) return {};
+    if (!hasMnemonic) return {};
 
     // An operand (or the inside of a parenthesised one) with a value of 0 or more
-    // reaches the branches as that value in decimal.
+    // reaches the branches as that value in decimal. The record keeps the inside in
+    // inner, as IsIndirect leaves it.
     for (VarElement* op : {&operand1, &operand2}) {
         const bool indirect = op->IsIndirect();
-        if (indirect) op->text = op->inner;
-        if (Evaluate(*op) && op->value >= 0) op->text = std::to_string(op->value);
-        if (indirect) {
-            op->text.insert(op->text.begin(), '(');
-            op->text += ')';
-        }
+        const std::string_view inside = indirect ? std::string_view(op->inner) : std::string_view(op->text);
+        int32_t value = 0;
+        if (!EvaluateText(inside, value)) continue;
+        op->value = value;
+        if (value < 0) continue;
+        char digits[16];
+        char* p = digits + sizeof digits;
+        if (indirect) *--p = ')';
+        uint32_t v = static_cast<uint32_t>(value);
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (indirect) *--p = '(';
+        op->text.assign(p, static_cast<size_t>(digits + sizeof digits - p));
     }
 
     const std::string error(kEncodeError);
-    const Mnemonic m = LookupMnemonic(mnemonic);
     const auto joinList = [&] {
         if (!operand2.text.empty()) {
             operand1.text += ',';

@@ -77,11 +77,14 @@ int32_t ZXCompiler::ForwardAddress(int line) const {
 }
 
 bool ZXCompiler::Evaluate(VarElement& record) const {
-    const std::string_view text = record.text;
+    record.value = 0;
+    return EvaluateText(record.text, record.value);
+}
+
+bool ZXCompiler::EvaluateText(std::string_view text, int32_t& value) const {
     if (text.empty()) return false;
     const bool firstNegative = text[0] == '-';
     int64_t sum = 0;
-    record.value = 0;
     const bool ok = ForEachTerm(text.substr(firstNegative ? 1 : 0), firstNegative,
                                 [&](std::string_view term, bool negative) {
                                     int32_t v = 0;
@@ -91,7 +94,7 @@ bool ZXCompiler::Evaluate(VarElement& record) const {
                                     if (sum < std::numeric_limits<int32_t>::min() ||
                                         sum > std::numeric_limits<int32_t>::max())
                                         return false;
-                                    record.value = static_cast<int32_t>(sum);
+                                    value = static_cast<int32_t>(sum);
                                     return true;
                                 });
     return ok;
@@ -108,12 +111,11 @@ bool ZXCompiler::IsExpression(std::string_view text) const {
 
 bool ZXCompiler::EvaluateIndexed(VarElement& record) const {
     if (!record.IsIndexed()) return false;
-    VarElement d;
-    d.text = record.displacement;
-    if (!Evaluate(d)) return false;
-    if (d.value < -256 || d.value > 255) return false;
+    int32_t d = 0;
+    if (!EvaluateText(record.displacement, d)) return false;
+    if (d < -256 || d > 255) return false;
     record.hex.clear();
-    AppendHexByte(record.hex, static_cast<unsigned>((d.value + 256) & 255));
+    AppendHexByte(record.hex, static_cast<unsigned>((d + 256) & 255));
     return true;
 }
 

@@ -19,6 +19,21 @@ std::string_view LabelOf(std::string_view line, bool& isEqu) {
 
 }  // namespace
 
+void ZXCompiler::CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m) {
+    SplitLineCache& c = lineCache_[static_cast<size_t>(i)];
+    c.mnemonic = m;
+    c.flags = fields.mnemonic.empty() ? 0 : kHasMnemonic;
+    const auto begin = static_cast<size_t>(fields.operands.data() - line.data());
+    const bool inLine = fields.operands.empty() ||
+                        (fields.operands.data() >= line.data() && begin + fields.operands.size() <= line.size());
+    if (inLine && begin <= UINT16_MAX && fields.operands.size() <= UINT16_MAX) {
+        c.operandsBegin = static_cast<uint16_t>(fields.operands.empty() ? 0 : begin);
+        c.operandsLength = static_cast<uint16_t>(fields.operands.size());
+    } else {
+        c.flags |= kSplitAgain;
+    }
+}
+
 bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages) {
     const int lines = source.LineCount();
     if (lines > kMaxSourceLines) {
@@ -31,6 +46,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineLabel.clear();
     lineLabel.reserve(static_cast<size_t>(lines));
     lineAddress.assign(static_cast<size_t>(lines), 0);
+    lineCache_.resize(static_cast<size_t>(lines));
 
     LineFields fields;
     std::string scratch;
@@ -47,8 +63,11 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     int64_t count = 0;
     for (int i = 0; i < lines && ok; ++i) {
         passLine_ = i;
-        SplitFields(source.Line(i), fields, scratch);
-        if (fields.mnemonic == "EQU") {
+        const std::string_view line = source.Line(i);
+        SplitFields(line, fields, scratch);
+        const Mnemonic m = LookupMnemonic(fields.mnemonic);
+        CacheLine(i, line, fields, m);
+        if (m == Mnemonic::EQU) {
             if (fields.label.empty()) {
                 messages.Append(LineMessage(i, msg::kNoLabel));
                 ok = false;
@@ -68,7 +87,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         } else {
             lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
         }
-        const int size = InstructionLength(fields.mnemonic, fields.operands);
+        const int size = InstructionLength(m, !fields.mnemonic.empty(), fields.operands);
         if (size < 0) {
             messages.Append(LineMessage(i, msg::kNoCommand));
             ok = false;

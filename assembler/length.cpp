@@ -27,6 +27,10 @@ bool IsIndexedOperand(std::string_view t) {
 }  // namespace
 
 int ZXCompiler::InstructionLength(std::string_view mnemonic, std::string_view operands) {
+    return InstructionLength(LookupMnemonic(mnemonic), !mnemonic.empty(), operands);
+}
+
+int ZXCompiler::InstructionLength(Mnemonic m, bool hasMnemonic, std::string_view operands) {
     SplitOperands(operands, operand1, operand2);
     const std::string_view op1 = operand1.text;
     const std::string_view op2 = operand2.text;
@@ -50,9 +54,9 @@ int ZXCompiler::InstructionLength(std::string_view mnemonic, std::string_view op
         return accepted ? static_cast<int>(operand1.hex.size() / 2) : -1;
     };
 
-    switch (LookupMnemonic(mnemonic)) {
+    switch (m) {
     case Mnemonic::Unknown:
-        return mnemonic.empty() ? 0 : -1;
+        return hasMnemonic ? -1 : 0;
 
     case Mnemonic::DEFB:
         joinList();

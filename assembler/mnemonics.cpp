@@ -1,9 +1,7 @@
-// Mnemonic lookup: every name fits in four bytes, so a name is one 32-bit key.
+// Mnemonic lookup by a perfect hash of the name.
 #include "mnemonics.h"
 
-#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace {
 
@@ -25,30 +23,35 @@ constexpr uint32_t Key(std::string_view s) {
     return k;
 }
 
-// (key, mnemonic) sorted by key. A text with NUL bytes in it can share a key with a
-// name, so a match is confirmed by comparing the text itself.
+// Every name is at most four bytes, packed into one 32-bit key; this multiplier sends the
+// 74 keys to 74 different slots of 256, so a lookup is one multiply and one comparison.
+constexpr uint32_t kMultiplier = 0xE57D2619u;
+
+constexpr size_t Slot(uint32_t key) { return static_cast<uint32_t>(key * kMultiplier) >> 24; }
+
 struct Table {
-    std::array<std::pair<uint32_t, Mnemonic>, kMnemonicCount> entries{};
+    std::array<Mnemonic, 256> slots{};
     constexpr Table() {
-        for (int i = 1; i <= kMnemonicCount; ++i)
-            entries[static_cast<size_t>(i - 1)] = {Key(kNames[static_cast<size_t>(i)]),
-                                                    static_cast<Mnemonic>(i)};
-        std::sort(entries.begin(), entries.end());
+        for (int i = 1; i <= kMnemonicCount; ++i) slots[Slot(Key(kNames[static_cast<size_t>(i)]))] = static_cast<Mnemonic>(i);
     }
 };
 
 constexpr Table kTable;
 
+constexpr bool NoCollisions() {
+    int used = 0;
+    for (Mnemonic m : kTable.slots) used += m != Mnemonic::Unknown;
+    return used == kMnemonicCount;
+}
+static_assert(NoCollisions(), "two mnemonics share a slot: choose another multiplier");
+
 }  // namespace
 
 Mnemonic LookupMnemonic(std::string_view text) {
     if (text.size() < 2 || text.size() > 4) return Mnemonic::Unknown;
-    const uint32_t key = Key(text);
-    const auto it = std::lower_bound(kTable.entries.begin(), kTable.entries.end(),
-                                     std::pair<uint32_t, Mnemonic>{key, Mnemonic::Unknown});
-    if (it == kTable.entries.end() || it->first != key) return Mnemonic::Unknown;
-    if (kNames[static_cast<size_t>(it->second)] != text) return Mnemonic::Unknown;
-    return it->second;
+    const Mnemonic m = kTable.slots[Slot(Key(text))];
+    // Another text can land in a name's slot: only the name itself matches.
+    return kNames[static_cast<size_t>(m)] == text ? m : Mnemonic::Unknown;
 }
 
 std::string_view MnemonicName(Mnemonic m) { return kNames[static_cast<size_t>(m)]; }

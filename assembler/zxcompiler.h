@@ -83,11 +83,17 @@ public:
     bool BuildLabelTable(const SourceText& source, MessageSink& messages);
     int FindLabel(std::string_view name) const;
     bool Evaluate(VarElement& record) const;
+    // Evaluate on a plain text: the value, or false.
+    bool EvaluateText(std::string_view text, int32_t& value) const;
     bool IsExpression(const VarElement& record) const { return IsExpression(record.text); }
     bool IsExpression(std::string_view text) const;
     bool EvaluateIndexed(VarElement& record) const;
     int InstructionLength(std::string_view mnemonic, std::string_view operands);
     std::string EncodeLine(std::string_view mnemonic, std::string_view operands, int lineIndex);
+    // The same with the mnemonic looked up already (Unknown with hasMnemonic for a text
+    // that is no mnemonic, without it for a line that has none).
+    int InstructionLength(Mnemonic m, bool hasMnemonic, std::string_view operands);
+    std::string EncodeLine(Mnemonic m, bool hasMnemonic, std::string_view operands, int lineIndex);
     void BuildCode();
 
     // The value a label stands for, as the lookups of expressions and DEFW see it:
@@ -101,7 +107,20 @@ public:
     std::string EncodeBit(Mnemonic m);
 
 private:
-    friend class VarElement;  // IsWordList reads the label table's pass state
+    friend class VarElement;
+
+    // What the sizing loop learnt of a line, so that the encoding loop need not split it
+    // again: the mnemonic and where the operand text lies in the line.
+    struct SplitLineCache {
+        uint16_t operandsBegin;
+        uint16_t operandsLength;
+        Mnemonic mnemonic;
+        uint8_t flags;  // kHasMnemonic, kSplitAgain
+    };
+    static constexpr uint8_t kHasMnemonic = 1;
+    static constexpr uint8_t kSplitAgain = 2;  // operands were squeezed or lie too far out
+    void CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m);
+    std::vector<SplitLineCache> lineCache_;  // IsWordList reads the label table's pass state
 
     void IndexLabels();
     int32_t ForwardAddress(int line) const;

@@ -200,7 +200,9 @@ TEST(VarElementTest, ClearEmptiesEveryField) {
     e.value = 7;
     e.Clear();
     EXPECT_TRUE(e.IsEmpty());
-    EXPECT_EQ(e.hex + e.inner + e.displacement, "");
+    EXPECT_EQ(e.hex, "");
+    EXPECT_EQ(e.inner, "");
+    EXPECT_EQ(e.displacement, "");
     EXPECT_EQ(e.value, 0);
 }
 
