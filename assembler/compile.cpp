@@ -22,11 +22,11 @@ void SplitOperands(std::string_view text, VarElement& first, VarElement& second)
     if (text.empty()) return;
     const size_t comma = text.find(',');
     if (comma == std::string_view::npos) {
-        first.text.assign(text);
+        first.text.append(text.data(), text.size());
         return;
     }
-    first.text.assign(text.substr(0, comma));
-    second.text.assign(text.substr(comma + 1));
+    first.text.append(text.data(), comma);
+    second.text.append(text.data() + comma + 1, text.size() - comma - 1);
 }
 
 ZXCompiler::ZXCompiler() { Reset(); }
@@ -61,7 +61,11 @@ void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::str
     while (i < n && !IsBlank(work[i])) ++i;
     fields.mnemonic = std::string_view(work + start, i - start);
     while (i < n && IsBlank(work[i])) ++i;
-    const std::string_view rest(work + i, n - i);
+    std::string_view rest(work + i, n - i);
+    // Blanks before a comment are the usual case; with no quote on the line they are
+    // simply dropped, so the operands can stay a view into the line.
+    if (!rest.empty() && std::memchr(rest.data(), '"', rest.size()) == nullptr)
+        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
     size_t blank = 0;
     while (blank < rest.size() && !IsBlank(rest[blank])) ++blank;
     if (blank == rest.size()) {
