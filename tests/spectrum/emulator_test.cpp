@@ -71,5 +71,17 @@ TEST(EmulatorTest, CommandIsOneArgumentPerElement) {
     EXPECT_EQ(EmulatorCommand("/usr/bin/fuse-sdl", "/tmp/a b/run.z80", "/roms/with space.rom"), expected);
 }
 
+// Fuse knows a snapshot's format by its name only.
+TEST(EmulatorTest, RunWantsAZ80File) {
+    ProgramImage image;
+    image.loadAddress = image.entry = 32768;
+    image.bytes = {0xC9};
+    std::vector<std::string> command = {"left over"};
+    std::string error;
+    EXPECT_FALSE(PrepareRun(image, "/tmp/run.sna", command, error));
+    EXPECT_EQ(error, "the snapshot for the emulator must be a .z80 file: /tmp/run.sna");
+    EXPECT_TRUE(command.empty());
+}
+
 }  // namespace
 }  // namespace spectrum

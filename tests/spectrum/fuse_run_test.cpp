@@ -47,12 +47,17 @@ public:
     }
     bool Running() {
         if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) {
             pid_ = -1;
             return false;
         }
         return true;
+    }
+    // How an ended child ended, for a failure message.
+    std::string Ending() const {
+        if (WIFEXITED(status_)) return "exit status " + std::to_string(WEXITSTATUS(status_));
+        if (WIFSIGNALED(status_)) return "signal " + std::to_string(WTERMSIG(status_));
+        return "unknown";
     }
     void Stop() {
         if (pid_ <= 0) return;
@@ -67,6 +72,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int status_ = 0;
 };
 
 bool OnPath(const std::string& name) {
@@ -186,49 +192,57 @@ TEST(FuseRunTest, SnapshotShowsTheProgram) {
     std::string pattern = (fs::temp_directory_path() / "kovrask-fuse-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } cleanup{dir};
     std::vector<std::string> command;
     ASSERT_TRUE(PrepareRun(image, (dir / "run.z80").string(), command, error)) << error;
 
     Child server;
     const std::string display = StartXvfb(server);
-    ASSERT_NE(display, "") << "Xvfb did not start";
+    ASSERT_NE(display, "") << "Xvfb did not start" << (server.Running() ? "" : ": " + server.Ending());
 
     // A home of its own keeps the user's Fuse settings out; no sound card in CI.
     Child fuse;
     ASSERT_TRUE(fuse.Start(command, {"DISPLAY=" + display, "HOME=" + dir.string(), "SDL_AUDIODRIVER=dummy",
                                      "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")}));
 
+    // Fuse takes a moment to open its window and load the snapshot: look until the picture
+    // shows the 256x192 screen (or a multiple) all blue, framed by the red border.
+    const auto shows = [](const Box& border, const Box& paper) {
+        return paper.count >= 256L * 192 && paper.count == static_cast<long>(paper.Width()) * paper.Height() &&
+               paper.Width() * 3 == paper.Height() * 4 && border.left < paper.left && border.top < paper.top &&
+               border.right > paper.right && border.bottom > paper.bottom;
+    };
     std::vector<uint8_t> rgb;
     int width = 0, height = 0;
     Box border, paper;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < end) {
+    bool shown = false;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!shown && Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(fuse.Running()) << "Fuse ended early";
+        ASSERT_TRUE(fuse.Running()) << "Fuse ended early: " << fuse.Ending();
         if (!CaptureScreen(display, rgb, width, height)) continue;
         border = FindColour(rgb, width, height, true, false, false);
         paper = FindColour(rgb, width, height, false, false, true);
-        if (paper.count >= 256L * 192 && border.count > 0) break;
+        shown = shows(border, paper);
     }
     fuse.Stop();
     server.Stop();
+    EXPECT_TRUE(shown) << "blue " << paper.count << " pixels in " << paper.left << "," << paper.top << "-"
+                       << paper.right << "," << paper.bottom << "; red " << border.count << " pixels in "
+                       << border.left << "," << border.top << "-" << border.right << "," << border.bottom;
 
-    // The 256x192 screen (or a multiple) all blue, framed by the red border.
-    EXPECT_GE(paper.count, 256L * 192);
-    EXPECT_EQ(paper.count, static_cast<long>(paper.Width()) * paper.Height()) << "the paper is one block";
-    EXPECT_EQ(paper.Width() * 3, paper.Height() * 4);
-    EXPECT_LT(border.left, paper.left);
-    EXPECT_LT(border.top, paper.top);
-    EXPECT_GT(border.right, paper.right);
-    EXPECT_GT(border.bottom, paper.bottom);
-
-    if (border.count > 0) {
-        const std::string picture = (fs::path(KOVRASK_TEST_OUTPUT) / "run-fuse.png").string();
-        EXPECT_TRUE(test::WritePng(picture, Crop(rgb, width, border), border.Width(), border.Height(), error))
-            << error;
-    }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    // The window as the user sees it; the whole screen when it did not show.
+    const std::string picture = (fs::path(KOVRASK_TEST_OUTPUT) / "run-fuse.png").string();
+    if (shown)
+        EXPECT_TRUE(test::WritePng(picture, Crop(rgb, width, border), border.Width(), border.Height(), error)) << error;
+    else if (!rgb.empty())
+        EXPECT_TRUE(test::WritePng(picture, rgb, width, height, error)) << error;
 }
 
 }  // namespace
