@@ -16,11 +16,15 @@ std::string Reason() { return std::strerror(errno); }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         bool durable) {
     const std::filesystem::path target(path);
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temp = (dir / name).string();
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         error = Reason();
@@ -49,7 +53,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0) {
+    if ((durable && fsync(fd) != 0) || close(fd) != 0) {
         error = Reason();
         unlink(temp.c_str());
         return false;
@@ -65,8 +69,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, int32_t length,
                    std::string& error) {
     const size_t n = length < 0 ? 0 : std::min(code.size(), static_cast<size_t>(length));
+    // Code is rebuilt from its source at will, so like any compiler's output it is not
+    // forced to disk: the rename still never shows a partly written file.
     return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(code.data()), n),
-                               error);
+                               error, false);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,

@@ -9,7 +9,9 @@
 
 // Writes bytes to path so that the file is either the old one or the complete new one.
 // On failure returns false and puts the reason in error; the old file is left whole.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+// A durable write is forced to disk before the rename, so it survives a power cut too.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         bool durable = true);
 
 // The code file: the first length bytes of code, untranslated, nothing else.
 bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, int32_t length,

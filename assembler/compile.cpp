@@ -3,12 +3,6 @@
 
 #include <cstring>
 
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 std::string LineMessage(int index, const char* suffix) {
     std::string line = msg::kLinePrefix;
     line += std::to_string(static_cast<int64_t>(index) + 1);
@@ -40,6 +34,7 @@ void ZXCompiler::Reset() {
     codeLength = 0;
     sizedBytes_ = 0;
     lineCache_.clear();
+    memo_.Clear();
     labelsIndexed_ = false;
     labelIndex_.clear();
     forwardAddress_.clear();
@@ -47,40 +42,65 @@ void ZXCompiler::Reset() {
     passLine_ = -1;
 }
 
+namespace {
+
+// Character classes of the line syntax.
+constexpr uint8_t kBlank = 1, kSemicolon = 2, kQuote = 4;
+
+struct CharClasses {
+    uint8_t of[256]{};
+    constexpr CharClasses() {
+        of[static_cast<unsigned char>(' ')] = kBlank;
+        of[static_cast<unsigned char>('\t')] = kBlank;
+        of[static_cast<unsigned char>(';')] = kSemicolon;
+        of[static_cast<unsigned char>('"')] = kQuote;
+    }
+};
+
+constexpr CharClasses kClasses;
+
+inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch) {
-    // The comment starts at the first semicolon, quoted or not.
-    const void* semicolon = line.empty() ? nullptr : std::memchr(line.data(), ';', line.size());
-    const size_t n = semicolon ? static_cast<size_t>(static_cast<const char*>(semicolon) - line.data())
-                               : line.size();
-    const char* work = line.data();
+    // One scan: the comment starts at the first semicolon, quoted or not.
+    const char* p = line.data();
+    const size_t n = line.size();
     size_t i = 0;
-    while (i < n && !IsBlank(work[i])) ++i;
-    fields.label = std::string_view(work, i);
-    while (i < n && IsBlank(work[i])) ++i;
+    while (i < n && !(ClassOf(p[i]) & (kBlank | kSemicolon))) ++i;
+    fields.label = std::string_view(p, i);
+    while (i < n && ClassOf(p[i]) == kBlank) ++i;
     const size_t start = i;
-    while (i < n && !IsBlank(work[i])) ++i;
-    fields.mnemonic = std::string_view(work + start, i - start);
-    while (i < n && IsBlank(work[i])) ++i;
-    std::string_view rest(work + i, n - i);
-    // Blanks before a comment are the usual case; with no quote on the line they are
-    // simply dropped, so the operands can stay a view into the line.
-    if (!rest.empty() && std::memchr(rest.data(), '"', rest.size()) == nullptr)
-        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
-    size_t blank = 0;
-    while (blank < rest.size() && !IsBlank(rest[blank])) ++blank;
-    if (blank == rest.size()) {
-        fields.operands = rest;
-        return;
+    while (i < n && !(ClassOf(p[i]) & (kBlank | kSemicolon))) ++i;
+    fields.mnemonic = std::string_view(p + start, i - start);
+    while (i < n && ClassOf(p[i]) == kBlank) ++i;
+    const size_t first = i;
+    size_t last = i;  // one past the last non-blank
+    uint8_t seen = 0;
+    for (; i < n; ++i) {
+        const uint8_t c = ClassOf(p[i]);
+        if (c == kSemicolon) break;
+        seen |= c;
+        if (c != kBlank) last = i + 1;
+    }
+    if (!(seen & kQuote)) {
+        // Without quotes every blank goes; the usual line has none but those before a
+        // comment, and its operands stay a view into the line.
+        bool inner = false;
+        for (size_t k = first; k < last && !inner; ++k) inner = ClassOf(p[k]) == kBlank;
+        if (!inner) {
+            fields.operands = std::string_view(p + first, last - first);
+            return;
+        }
     }
     // Blanks go except between double quotes; an unpaired quote keeps every blank after it.
-    scratch.assign(rest.substr(0, blank));
+    scratch.clear();
     bool quoted = false;
-    for (char c : rest.substr(0, blank))
+    for (size_t k = first; k < i; ++k) {
+        const char c = p[k];
         if (c == '"') quoted = !quoted;
-    for (size_t k = blank; k < rest.size(); ++k) {
-        const char c = rest[k];
-        if (c == '"') quoted = !quoted;
-        if (!IsBlank(c))
+        if (ClassOf(c) != kBlank)
             scratch += c;
         else if (quoted)
             scratch += ' ';
@@ -118,14 +138,6 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     int previous = -1;
     for (int i = 0; i < source.LineCount(); ++i) {
         const SplitLineCache& cached = lineCache_[static_cast<size_t>(i)];
-        const std::string_view line = source.Line(i);
-        std::string_view operands;
-        if (cached.flags & kSplitAgain) {
-            SplitFields(line, fields, scratch);
-            operands = fields.operands;
-        } else {
-            operands = line.substr(cached.operandsBegin, cached.operandsLength);
-        }
         if (cached.mnemonic != Mnemonic::EQU) {
             if (previous >= 0 &&
                 lineAddress[static_cast<size_t>(i)] != static_cast<int64_t>(hexCode.size() / 2) + origin) {
@@ -134,11 +146,27 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
             }
             previous = i;
         }
+        std::string_view operands;
+        const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where()) : FormMemo::kNone;
+        if (entry != FormMemo::kNone) {
+            std::string_view known;
+            if (memo_.Bytes(entry, known)) {
+                hexCode += known;
+                continue;
+            }
+            operands = memo_.Key(entry);
+        } else if (cached.flags & kInLine) {
+            operands = source.Line(i).substr(cached.where() >> 16, cached.where() & 0xFFFF);
+        } else {
+            SplitFields(source.Line(i), fields, scratch);
+            operands = fields.operands;
+        }
         const std::string bytes = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
         if (bytes == kEncodeError) {
             messages.Append(LineMessage(i, msg::kError));
             return false;
         }
+        if (entry != FormMemo::kNone) memo_.SetBytes(entry, bytes);
         hexCode += bytes;
     }
     if (static_cast<int64_t>(hexCode.size() / 2) != sizedBytes_) {

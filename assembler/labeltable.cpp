@@ -19,18 +19,31 @@ std::string_view LabelOf(std::string_view line, bool& isEqu) {
 
 }  // namespace
 
-void ZXCompiler::CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m) {
+bool ZXCompiler::Memoizable(Mnemonic m) {
+    switch (m) {
+    case Mnemonic::Unknown: case Mnemonic::ORG: case Mnemonic::JR: case Mnemonic::DJNZ:
+    case Mnemonic::DEFW: case Mnemonic::EQU: case Mnemonic::ENT:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void ZXCompiler::CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m, int entry) {
     SplitLineCache& c = lineCache_[static_cast<size_t>(i)];
     c.mnemonic = m;
     c.flags = fields.mnemonic.empty() ? 0 : kHasMnemonic;
+    if (entry != FormMemo::kNone) {
+        c.flags |= kMemo;
+        c.setWhere(static_cast<uint32_t>(entry));
+        return;
+    }
     const auto begin = static_cast<size_t>(fields.operands.data() - line.data());
     const bool inLine = fields.operands.empty() ||
                         (fields.operands.data() >= line.data() && begin + fields.operands.size() <= line.size());
     if (inLine && begin <= UINT16_MAX && fields.operands.size() <= UINT16_MAX) {
-        c.operandsBegin = static_cast<uint16_t>(fields.operands.empty() ? 0 : begin);
-        c.operandsLength = static_cast<uint16_t>(fields.operands.size());
-    } else {
-        c.flags |= kSplitAgain;
+        c.flags |= kInLine;
+        c.setWhere(fields.operands.empty() ? 0 : static_cast<uint32_t>(begin << 16 | fields.operands.size()));
     }
 }
 
@@ -47,6 +60,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineLabel.reserve(static_cast<size_t>(lines));
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
+    memo_.Reserve(static_cast<size_t>(lines));
 
     LineFields fields;
     std::string scratch;
@@ -66,7 +80,8 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         const std::string_view line = source.Line(i);
         SplitFields(line, fields, scratch);
         const Mnemonic m = LookupMnemonic(fields.mnemonic);
-        CacheLine(i, line, fields, m);
+        const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, fields.operands) : FormMemo::kNone;
+        CacheLine(i, line, fields, m, entry);
         if (m == Mnemonic::EQU) {
             if (fields.label.empty()) {
                 messages.Append(LineMessage(i, msg::kNoLabel));
@@ -87,7 +102,11 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         } else {
             lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
         }
-        const int size = InstructionLength(m, !fields.mnemonic.empty(), fields.operands);
+        int size = entry != FormMemo::kNone ? memo_.Size(entry) : FormMemo::kUnknown;
+        if (size == FormMemo::kUnknown) {
+            size = InstructionLength(m, !fields.mnemonic.empty(), fields.operands);
+            if (entry != FormMemo::kNone) memo_.SetSize(entry, size);
+        }
         if (size < 0) {
             messages.Append(LineMessage(i, msg::kNoCommand));
             ok = false;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formmemo.h"
 #include "labelcolumn.h"
 #include "mnemonics.h"
 #include "source.h"
@@ -106,21 +107,40 @@ public:
     std::string EncodeLoad(Mnemonic m);
     std::string EncodeBit(Mnemonic m);
 
+    // Whether repeated lines are answered from the memo (the results are the same either
+    // way; tests compare the two).
+    bool reuseRepeatedForms = true;
+
 private:
-    friend class VarElement;
+    friend class VarElement;  // IsWordList reads the label table's pass state
 
     // What the sizing loop learnt of a line, so that the encoding loop need not split it
-    // again: the mnemonic and where the operand text lies in the line.
+    // again: the mnemonic, and its memo entry or where its operand text lies in the line.
     struct SplitLineCache {
-        uint16_t operandsBegin;
-        uint16_t operandsLength;
+        // Memo entry (kMemo), or operand begin and length (kInLine); two halves so the
+        // record packs into six bytes.
+        uint16_t high, low;
         Mnemonic mnemonic;
-        uint8_t flags;  // kHasMnemonic, kSplitAgain
+        uint8_t flags;
+        uint32_t where() const { return uint32_t{high} << 16 | low; }
+        void setWhere(uint32_t w) {
+            high = static_cast<uint16_t>(w >> 16);
+            low = static_cast<uint16_t>(w);
+        }
     };
     static constexpr uint8_t kHasMnemonic = 1;
-    static constexpr uint8_t kSplitAgain = 2;  // operands were squeezed or lie too far out
-    void CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m);
-    std::vector<SplitLineCache> lineCache_;  // IsWordList reads the label table's pass state
+    static constexpr uint8_t kMemo = 2;
+    static constexpr uint8_t kInLine = 4;  // neither: the line is split again
+    void CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m, int entry);
+    // Forms whose size and bytes are the same wherever they stand in one compilation:
+    // not ORG (it sets the origin), JR and DJNZ (they depend on their own address), DEFW
+    // (an item naming an EQU is valid only once the EQU has its value), nor the lines
+    // that produce nothing.
+    static bool Memoizable(Mnemonic m);
+    std::vector<SplitLineCache> lineCache_;
+
+    // Repeated forms; see FormMemo. On unless a test compares against the plain passes.
+    FormMemo memo_;
 
     void IndexLabels();
     int32_t ForwardAddress(int line) const;

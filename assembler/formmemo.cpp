@@ -1,0 +1,67 @@
+// The memo of repeated forms: an open-addressing table over packed keys and bytes.
+#include "formmemo.h"
+
+#include <algorithm>
+
+namespace {
+
+size_t HashForm(Mnemonic m, std::string_view operands) {
+    uint64_t h = 1469598103934665603ull ^ static_cast<uint8_t>(m);
+    for (char c : operands) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+}
+
+}  // namespace
+
+void FormMemo::Clear() {
+    slots_.clear();
+    entries_.clear();
+    keys_.clear();
+    hexes_.clear();
+    mask_ = 0;
+}
+
+void FormMemo::Reserve(size_t lines) {
+    size_t capacity = 64;
+    while (capacity < 2 * std::min(lines, kMaxEntries)) capacity *= 2;
+    slots_.assign(capacity, kNone);
+    mask_ = capacity - 1;
+}
+
+int FormMemo::Find(Mnemonic m, std::string_view operands) {
+    if (operands.size() > kMaxKey || slots_.empty()) return kNone;
+    const size_t hash = HashForm(m, operands);
+    size_t slot = hash & mask_;
+    for (;;) {
+        const int32_t e = slots_[slot];
+        if (e == kNone) break;
+        const Entry& entry = entries_[static_cast<size_t>(e)];
+        if (entry.hash == static_cast<uint32_t>(hash) && entry.mnemonic == m && Key(e) == operands) return e;
+        slot = (slot + 1) & mask_;
+    }
+    // Half the slots stay free, so probes stay short.
+    if (entries_.size() >= kMaxEntries || 2 * (entries_.size() + 1) > slots_.size()) return kNone;
+    entries_.push_back({static_cast<uint32_t>(hash), static_cast<uint32_t>(keys_.size()), 0,
+                        static_cast<uint16_t>(operands.size()), kNoBytes, kUnknown, m});
+    keys_.append(operands);
+    slots_[slot] = static_cast<int32_t>(entries_.size() - 1);
+    return slots_[slot];
+}
+
+void FormMemo::SetSize(int entry, int size) { entries_[static_cast<size_t>(entry)].size = size; }
+
+bool FormMemo::Bytes(int entry, std::string_view& hex) const {
+    const Entry& e = entries_[static_cast<size_t>(entry)];
+    if (e.hexLength == kNoBytes) return false;
+    hex = std::string_view(hexes_).substr(e.hexBegin, e.hexLength);
+    return true;
+}
+
+void FormMemo::SetBytes(int entry, std::string_view hex) {
+    if (hex.size() > kMaxHex) return;
+    Entry& e = entries_[static_cast<size_t>(entry)];
+    e.hexBegin = static_cast<uint32_t>(hexes_.size());
+    e.hexLength = static_cast<uint16_t>(hex.size());
+    hexes_.append(hex);
+}
