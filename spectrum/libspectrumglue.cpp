@@ -1,7 +1,7 @@
-// libspectrum start-up; its error function keeps the text for the caller to report.
+// libspectrum through dlopen; its error function keeps the text for the caller to report.
 #include "libspectrumglue.h"
 
-#include <libspectrum.h>
+#include <dlfcn.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +10,9 @@
 namespace spectrum {
 
 namespace {
+
+// The name Debian's libspectrum8 installs; the development link as a fallback.
+constexpr const char* kLibraryNames[] = {"libspectrum.so.8", "libspectrum.so"};
 
 thread_local std::string lastError;
 
@@ -21,15 +24,47 @@ libspectrum_error KeepError(libspectrum_error error, const char* format, va_list
     return error;
 }
 
+Libspectrum api;
+std::string loadError;
+
+void Load() {
+    void* handle = nullptr;
+    for (const char* name : kLibraryNames)
+        if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (!handle) {
+        loadError = "libspectrum cannot be loaded (install the Debian package libspectrum8): ";
+        loadError += dlerror();
+        return;
+    }
+    bool complete = true;
+#define KOVRASK_LIBSPECTRUM_RESOLVE(name)                                                         \
+    api.name = reinterpret_cast<decltype(api.name)>(dlsym(handle, "libspectrum_" #name));        \
+    complete = complete && api.name != nullptr;
+    KOVRASK_LIBSPECTRUM_FUNCTIONS(KOVRASK_LIBSPECTRUM_RESOLVE)
+#undef KOVRASK_LIBSPECTRUM_RESOLVE
+    auto* errorFunction =
+        reinterpret_cast<libspectrum_error_function_t*>(dlsym(handle, "libspectrum_error_function"));
+    const auto* majorLoss = static_cast<const int*>(dlsym(handle, "LIBSPECTRUM_FLAG_SNAPSHOT_MAJOR_INFO_LOSS"));
+    if (!complete || !errorFunction || !majorLoss) {
+        loadError = "the libspectrum found lacks functions this program needs";
+        return;
+    }
+    *errorFunction = &KeepError;
+    api.snapshotMajorInfoLoss = *majorLoss;
+    if (api.init() != LIBSPECTRUM_ERROR_NONE) loadError = "libspectrum failed to start: " + TakeLibspectrumError();
+}
+
 }  // namespace
 
-void InitLibspectrum() {
+const Libspectrum* LoadLibspectrum(std::string& error) {
     static std::once_flag once;
-    std::call_once(once, [] {
-        libspectrum_error_function = &KeepError;
-        libspectrum_init();
-    });
+    std::call_once(once, Load);
     lastError.clear();
+    if (!loadError.empty()) {
+        error = loadError;
+        return nullptr;
+    }
+    return &api;
 }
 
 std::string TakeLibspectrumError() {

@@ -1,8 +1,6 @@
 // Snapshots: the ROM booted in the emulated machine, the program placed, libspectrum writes it.
 #include "snapshot.h"
 
-#include <libspectrum.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -33,11 +31,6 @@ constexpr uint8_t kFlagsRunning = 0x80;
 
 // The 16K pages of a 48K machine, in address order from 16384.
 constexpr int kPages[3] = {5, 2, 0};
-
-struct SnapDeleter {
-    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
-};
-using SnapPointer = std::unique_ptr<libspectrum_snap, SnapDeleter>;
 
 libspectrum_id_t LibspectrumId(SnapshotFormat format) {
     return format == SnapshotFormat::Sna ? LIBSPECTRUM_ID_SNAPSHOT_SNA : LIBSPECTRUM_ID_SNAPSHOT_Z80;
@@ -151,104 +144,56 @@ bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::strin
         error = "the machine state has no 64K of memory";
         return false;
     }
-    InitLibspectrum();
-    SnapPointer snap(libspectrum_snap_alloc());
+    const Libspectrum* ls = LoadLibspectrum(error);
+    if (!ls) return false;
+    const auto freeSnap = [ls](libspectrum_snap* snap) { ls->snap_free(snap); };
+    std::unique_ptr<libspectrum_snap, decltype(freeSnap)> snap(ls->snap_alloc(), freeSnap);
     libspectrum_snap* s = snap.get();
     const CpuState& c = state.cpu;
-    libspectrum_snap_set_machine(s, LIBSPECTRUM_MACHINE_48);
-    libspectrum_snap_set_a(s, static_cast<libspectrum_byte>(c.af >> 8));
-    libspectrum_snap_set_f(s, static_cast<libspectrum_byte>(c.af & 0xFF));
-    libspectrum_snap_set_bc(s, c.bc);
-    libspectrum_snap_set_de(s, c.de);
-    libspectrum_snap_set_hl(s, c.hl);
-    libspectrum_snap_set_a_(s, static_cast<libspectrum_byte>(c.af2 >> 8));
-    libspectrum_snap_set_f_(s, static_cast<libspectrum_byte>(c.af2 & 0xFF));
-    libspectrum_snap_set_bc_(s, c.bc2);
-    libspectrum_snap_set_de_(s, c.de2);
-    libspectrum_snap_set_hl_(s, c.hl2);
-    libspectrum_snap_set_ix(s, c.ix);
-    libspectrum_snap_set_iy(s, c.iy);
-    libspectrum_snap_set_sp(s, c.sp);
-    libspectrum_snap_set_pc(s, c.pc);
-    libspectrum_snap_set_i(s, c.i);
-    libspectrum_snap_set_r(s, c.r);
-    libspectrum_snap_set_im(s, c.im);
-    libspectrum_snap_set_iff1(s, c.iff1 ? 1 : 0);
-    libspectrum_snap_set_iff2(s, c.iff2 ? 1 : 0);
-    libspectrum_snap_set_halted(s, c.halted ? 1 : 0);
-    libspectrum_snap_set_out_ula(s, state.border & 7);
-    libspectrum_snap_set_tstates(s, static_cast<libspectrum_dword>(state.frameTState));
+    ls->snap_set_machine(s, LIBSPECTRUM_MACHINE_48);
+    ls->snap_set_a(s, static_cast<libspectrum_byte>(c.af >> 8));
+    ls->snap_set_f(s, static_cast<libspectrum_byte>(c.af & 0xFF));
+    ls->snap_set_bc(s, c.bc);
+    ls->snap_set_de(s, c.de);
+    ls->snap_set_hl(s, c.hl);
+    ls->snap_set_a_(s, static_cast<libspectrum_byte>(c.af2 >> 8));
+    ls->snap_set_f_(s, static_cast<libspectrum_byte>(c.af2 & 0xFF));
+    ls->snap_set_bc_(s, c.bc2);
+    ls->snap_set_de_(s, c.de2);
+    ls->snap_set_hl_(s, c.hl2);
+    ls->snap_set_ix(s, c.ix);
+    ls->snap_set_iy(s, c.iy);
+    ls->snap_set_sp(s, c.sp);
+    ls->snap_set_pc(s, c.pc);
+    ls->snap_set_i(s, c.i);
+    ls->snap_set_r(s, c.r);
+    ls->snap_set_im(s, c.im);
+    ls->snap_set_iff1(s, c.iff1 ? 1 : 0);
+    ls->snap_set_iff2(s, c.iff2 ? 1 : 0);
+    ls->snap_set_halted(s, c.halted ? 1 : 0);
+    ls->snap_set_out_ula(s, state.border & 7);
+    ls->snap_set_tstates(s, static_cast<libspectrum_dword>(state.frameTState));
     for (int k = 0; k < 3; ++k) {
         // The snapshot owns its pages and frees them with libspectrum's allocator.
-        auto* page = libspectrum_new(libspectrum_byte, 0x4000);
+        auto* page = static_cast<libspectrum_byte*>(ls->malloc_n(0x4000, 1));
         std::copy_n(state.memory.begin() + kRamStart + 0x4000 * k, 0x4000, page);
-        libspectrum_snap_set_pages(s, kPages[k], page);
+        ls->snap_set_pages(s, kPages[k], page);
     }
 
     libspectrum_byte* buffer = nullptr;
     size_t length = 0;
     int lost = 0;
-    if (libspectrum_snap_write(&buffer, &length, &lost, s, LibspectrumId(format), nullptr, 0) !=
-        LIBSPECTRUM_ERROR_NONE) {
+    if (ls->snap_write(&buffer, &length, &lost, s, LibspectrumId(format), nullptr, 0) != LIBSPECTRUM_ERROR_NONE) {
         error = "libspectrum could not write the snapshot: " + TakeLibspectrumError();
-        libspectrum_free(buffer);
+        ls->free(buffer);
         return false;
     }
     bytes.assign(reinterpret_cast<const char*>(buffer), length);
-    libspectrum_free(buffer);
-    if (lost & LIBSPECTRUM_FLAG_SNAPSHOT_MAJOR_INFO_LOSS) {
+    ls->free(buffer);
+    if (lost & ls->snapshotMajorInfoLoss) {
         error = "the snapshot format cannot hold this machine state";
         return false;
     }
-    return true;
-}
-
-bool DecodeSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
-                    MachineState& state, std::string& error) {
-    InitLibspectrum();
-    SnapPointer snap(libspectrum_snap_alloc());
-    libspectrum_snap* s = snap.get();
-    if (libspectrum_snap_read(s, reinterpret_cast<const libspectrum_byte*>(bytes.data()), bytes.size(),
-                              LibspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE) {
-        error = "not a snapshot libspectrum can read: " + TakeLibspectrumError();
-        return false;
-    }
-    if (libspectrum_snap_machine(s) != LIBSPECTRUM_MACHINE_48) {
-        error = "the snapshot is not of a 48K Spectrum";
-        return false;
-    }
-    state = MachineState();
-    state.memory.assign(65536, 0);
-    std::copy_n(rom.begin(), std::min<size_t>(rom.size(), kRomSize), state.memory.begin());
-    for (int k = 0; k < 3; ++k) {
-        const libspectrum_byte* page = libspectrum_snap_pages(s, kPages[k]);
-        if (!page) {
-            error = "the snapshot lacks RAM page " + std::to_string(kPages[k]);
-            return false;
-        }
-        std::copy_n(page, 0x4000, state.memory.begin() + kRamStart + 0x4000 * k);
-    }
-    CpuState& c = state.cpu;
-    c.af = static_cast<uint16_t>(libspectrum_snap_a(s) << 8 | libspectrum_snap_f(s));
-    c.bc = libspectrum_snap_bc(s);
-    c.de = libspectrum_snap_de(s);
-    c.hl = libspectrum_snap_hl(s);
-    c.af2 = static_cast<uint16_t>(libspectrum_snap_a_(s) << 8 | libspectrum_snap_f_(s));
-    c.bc2 = libspectrum_snap_bc_(s);
-    c.de2 = libspectrum_snap_de_(s);
-    c.hl2 = libspectrum_snap_hl_(s);
-    c.ix = libspectrum_snap_ix(s);
-    c.iy = libspectrum_snap_iy(s);
-    c.sp = libspectrum_snap_sp(s);
-    c.pc = libspectrum_snap_pc(s);
-    c.i = libspectrum_snap_i(s);
-    c.r = libspectrum_snap_r(s);
-    c.im = libspectrum_snap_im(s);
-    c.iff1 = libspectrum_snap_iff1(s) != 0;
-    c.iff2 = libspectrum_snap_iff2(s) != 0;
-    c.halted = libspectrum_snap_halted(s) != 0;
-    state.border = libspectrum_snap_out_ula(s) & 7;
-    state.frameTState = static_cast<int>(libspectrum_snap_tstates(s) % kFrameTStates);
     return true;
 }
 

@@ -38,10 +38,6 @@ bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, 
 // The snapshot file of a state.
 bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::string& bytes,
                     std::string& error);
-// Reads a snapshot of a 48K machine back; the ROM fills the first 16K.
-bool DecodeSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
-                    MachineState& state, std::string& error);
-
 // Writes the snapshot of the image booted with the ROM at romPath. The old file stays
 // when anything fails.
 bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,

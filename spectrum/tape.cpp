@@ -1,8 +1,6 @@
 // Tape files: headers and blocks as the ROM saves them, put on a libspectrum tape.
 #include "tape.h"
 
-#include <libspectrum.h>
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -23,10 +21,6 @@ constexpr uint16_t kCodeParameter2 = 32768;
 constexpr libspectrum_dword kPauseMs = 1000;
 
 bool IsSpectrumPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
-
-struct TapeDeleter {
-    void operator()(libspectrum_tape* tape) const { libspectrum_tape_free(tape); }
-};
 
 }  // namespace
 
@@ -124,31 +118,33 @@ bool BuildTape(const ProgramImage& image, const TapeOptions& options, std::strin
                std::string& error) {
     std::vector<std::vector<uint8_t>> blocks;
     if (!BuildTapeBlocks(image, options, blocks, error)) return false;
-    InitLibspectrum();
+    const Libspectrum* ls = LoadLibspectrum(error);
+    if (!ls) return false;
 
-    std::unique_ptr<libspectrum_tape, TapeDeleter> tape(libspectrum_tape_alloc());
+    const auto freeTape = [ls](libspectrum_tape* t) { ls->tape_free(t); };
+    std::unique_ptr<libspectrum_tape, decltype(freeTape)> tape(ls->tape_alloc(), freeTape);
     for (const std::vector<uint8_t>& data : blocks) {
-        libspectrum_tape_block* block = libspectrum_tape_block_alloc(LIBSPECTRUM_TAPE_BLOCK_ROM);
+        libspectrum_tape_block* block = ls->tape_block_alloc(LIBSPECTRUM_TAPE_BLOCK_ROM);
         // The tape owns the block and frees its data with libspectrum's allocator.
-        auto* copy = libspectrum_new(libspectrum_byte, data.size());
+        auto* copy = static_cast<libspectrum_byte*>(ls->malloc_n(data.size(), 1));
         std::memcpy(copy, data.data(), data.size());
-        libspectrum_tape_block_set_data(block, copy);
-        libspectrum_tape_block_set_data_length(block, data.size());
-        libspectrum_tape_block_set_pause(block, kPauseMs);
-        libspectrum_tape_append_block(tape.get(), block);
+        ls->tape_block_set_data(block, copy);
+        ls->tape_block_set_data_length(block, data.size());
+        ls->tape_block_set_pause(block, kPauseMs);
+        ls->tape_append_block(tape.get(), block);
     }
 
     libspectrum_byte* buffer = nullptr;
     size_t length = 0;
     const libspectrum_id_t type =
         options.format == TapeFormat::Tzx ? LIBSPECTRUM_ID_TAPE_TZX : LIBSPECTRUM_ID_TAPE_TAP;
-    if (libspectrum_tape_write(&buffer, &length, tape.get(), type) != LIBSPECTRUM_ERROR_NONE) {
+    if (ls->tape_write(&buffer, &length, tape.get(), type) != LIBSPECTRUM_ERROR_NONE) {
         error = "libspectrum could not write the tape: " + TakeLibspectrumError();
-        libspectrum_free(buffer);
+        ls->free(buffer);
         return false;
     }
     bytes.assign(reinterpret_cast<const char*>(buffer), length);
-    libspectrum_free(buffer);
+    ls->free(buffer);
     return true;
 }
 

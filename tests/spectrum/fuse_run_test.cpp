@@ -239,10 +239,11 @@ TEST(FuseRunTest, SnapshotShowsTheProgram) {
 
     // The window as the user sees it; the whole screen when it did not show.
     const std::string picture = (fs::path(KOVRASK_TEST_OUTPUT) / "run-fuse.png").string();
-    if (shown)
+    if (shown) {
         EXPECT_TRUE(test::WritePng(picture, Crop(rgb, width, border), border.Width(), border.Height(), error)) << error;
-    else if (!rgb.empty())
+    } else if (!rgb.empty()) {
         EXPECT_TRUE(test::WritePng(picture, rgb, width, height, error)) << error;
+    }
 }
 
 }  // namespace

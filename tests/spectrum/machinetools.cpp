@@ -1,12 +1,14 @@
 // Screen reading, keyboard typing, the tape trap and PNG pictures of the emulated Spectrum.
 #include "machinetools.h"
 
+#include <libspectrum.h>
 #include <png.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace spectrum::test {
 
@@ -162,6 +164,58 @@ bool TapeTrap::operator()(Machine& machine) {
     cpu.af = static_cast<uint16_t>(ok ? (cpu.af | 1) : (cpu.af & ~1));
     machine.SetState(cpu);
     machine.Return();
+    return true;
+}
+
+bool ReadSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
+                  MachineState& state, std::string& error) {
+    std::unique_ptr<libspectrum_snap, decltype(&libspectrum_snap_free)> snap(libspectrum_snap_alloc(),
+                                                                             &libspectrum_snap_free);
+    libspectrum_snap* s = snap.get();
+    const libspectrum_id_t type =
+        format == SnapshotFormat::Sna ? LIBSPECTRUM_ID_SNAPSHOT_SNA : LIBSPECTRUM_ID_SNAPSHOT_Z80;
+    if (libspectrum_snap_read(s, reinterpret_cast<const libspectrum_byte*>(bytes.data()), bytes.size(), type,
+                              nullptr) != LIBSPECTRUM_ERROR_NONE) {
+        error = "libspectrum cannot read the snapshot";
+        return false;
+    }
+    if (libspectrum_snap_machine(s) != LIBSPECTRUM_MACHINE_48) {
+        error = "the snapshot is not of a 48K Spectrum";
+        return false;
+    }
+    state = MachineState();
+    state.memory.assign(65536, 0);
+    std::copy_n(rom.begin(), std::min<size_t>(rom.size(), kRomSize), state.memory.begin());
+    const int pages[3] = {5, 2, 0};  // 16384, 32768, 49152
+    for (int k = 0; k < 3; ++k) {
+        const libspectrum_byte* page = libspectrum_snap_pages(s, pages[k]);
+        if (!page) {
+            error = "the snapshot lacks RAM page " + std::to_string(pages[k]);
+            return false;
+        }
+        std::copy_n(page, 0x4000, state.memory.begin() + kRamStart + 0x4000 * k);
+    }
+    CpuState& c = state.cpu;
+    c.af = static_cast<uint16_t>(libspectrum_snap_a(s) << 8 | libspectrum_snap_f(s));
+    c.bc = libspectrum_snap_bc(s);
+    c.de = libspectrum_snap_de(s);
+    c.hl = libspectrum_snap_hl(s);
+    c.af2 = static_cast<uint16_t>(libspectrum_snap_a_(s) << 8 | libspectrum_snap_f_(s));
+    c.bc2 = libspectrum_snap_bc_(s);
+    c.de2 = libspectrum_snap_de_(s);
+    c.hl2 = libspectrum_snap_hl_(s);
+    c.ix = libspectrum_snap_ix(s);
+    c.iy = libspectrum_snap_iy(s);
+    c.sp = libspectrum_snap_sp(s);
+    c.pc = libspectrum_snap_pc(s);
+    c.i = libspectrum_snap_i(s);
+    c.r = libspectrum_snap_r(s);
+    c.im = libspectrum_snap_im(s);
+    c.iff1 = libspectrum_snap_iff1(s) != 0;
+    c.iff2 = libspectrum_snap_iff2(s) != 0;
+    c.halted = libspectrum_snap_halted(s) != 0;
+    state.border = libspectrum_snap_out_ula(s) & 7;
+    state.frameTState = static_cast<int>(libspectrum_snap_tstates(s) % kFrameTStates);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "snapshot.h"
 
 namespace spectrum::test {
 
@@ -42,6 +43,10 @@ private:
     std::vector<std::vector<uint8_t>> blocks_;
     size_t next_ = 0;
 };
+
+// Reads a snapshot of a 48K machine back with libspectrum; the ROM fills the first 16K.
+bool ReadSnapshot(std::string_view bytes, SnapshotFormat format, const std::vector<uint8_t>& rom,
+                  MachineState& state, std::string& error);
 
 // The picture a TV shows (256x192 and a border of 32 by 24 pixels): 320x240 RGB.
 std::vector<uint8_t> RenderScreen(const Machine& machine);

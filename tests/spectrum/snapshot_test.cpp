@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(test::CompileImage(program, image, error)) << error;
         const std::string path = Path("program");
         ASSERT_TRUE(WriteSnapshot(path, image, romPath_, error)) << error;
-        ASSERT_TRUE(DecodeSnapshot(ReadAll(path), GetParam(), rom_, state, error)) << error;
+        ASSERT_TRUE(test::ReadSnapshot(ReadAll(path), GetParam(), rom_, state, error)) << error;
         RestoreMachine(state, machine);
     }
 
