@@ -74,12 +74,31 @@ void CheckSuccess(const ZXCompiler& compiler, const Result& r, int lineCount) {
         Fail("success without the closing message");
 }
 
+void Same(const Result& a, const Result& b, const char* what) {
+    const char* differs = a.compiled != b.compiled                                  ? "result"
+                          : a.code != b.code || a.codeLength != b.codeLength         ? "code"
+                          : a.lineLabel != b.lineLabel                               ? "labels"
+                          : a.lineAddress != b.lineAddress                           ? "addresses"
+                          : a.messages != b.messages                                 ? "messages"
+                                                                                     : nullptr;
+    if (!differs) return;
+    std::fprintf(stderr, "compile_fuzzer: the %s gave other %s\n", what, differs);
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const LineViews source(SplitSourceLines(text));
     const int lineCount = source.LineCount();
+
+    // kovrask-asm holds a file as one buffer with line offsets: the same lines.
+    SourceBuffer buffer;
+    if (!buffer.Assign(std::string(text))) Fail("a small source was refused");
+    if (buffer.LineCount() != lineCount) Fail("the source buffer counts other lines");
+    for (int i = 0; i < lineCount; ++i)
+        if (buffer.Line(i) != source.Line(i)) Fail("the source buffer gives another line");
 
     ZXCompiler compiler;
     const Result first = Run(compiler, source);
@@ -88,12 +107,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         CheckFailureLine(first, lineCount);
 
+    if (first.compiled) {
+        // Line by line, without the passes' caches: the same text as the whole compilation.
+        std::string label, mnemonic, operands, hex;
+        for (int i = 0; i < lineCount; ++i) {
+            ZXCompiler::SplitLine(source.Line(i), label, mnemonic, operands);
+            hex += compiler.EncodeLine(mnemonic, operands, i);
+        }
+        if (hex != compiler.hexCode) Fail("lines encoded one by one give other code");
+    }
+
     const Result second = Run(compiler, source);
-    if (second.compiled != first.compiled) Fail("second compilation gave another result");
-    if (second.code != first.code || second.codeLength != first.codeLength)
-        Fail("second compilation gave other code");
-    if (second.lineLabel != first.lineLabel) Fail("second compilation gave other labels");
-    if (second.lineAddress != first.lineAddress) Fail("second compilation gave other addresses");
-    if (second.messages != first.messages) Fail("second compilation gave other messages");
+    Same(first, second, "second compilation");
+
+    // Repeated forms are answered from a memo; without it every result must stay the same.
+    ZXCompiler plain;
+    plain.reuseRepeatedForms = false;
+    Same(first, Run(plain, source), "compilation without the memo");
     return 0;
 }
