@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 std::string LineMessage(int index, const char* suffix) {
     std::string line = msg::kLinePrefix;
     line += std::to_string(static_cast<int64_t>(index) + 1);
@@ -61,6 +65,23 @@ constexpr CharClasses kClasses;
 
 inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 
+// The first blank, tab, semicolon or quote at or after i, or n.
+inline size_t FindSpecial(const char* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    const __m128i semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, quote)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && ClassOf(p[i]) == 0) ++i;
+    return i;
+}
+
 }  // namespace
 
 void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch) {
@@ -76,24 +97,16 @@ void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::str
     fields.mnemonic = std::string_view(p + start, i - start);
     while (i < n && ClassOf(p[i]) == kBlank) ++i;
     const size_t first = i;
-    size_t last = i;  // one past the last non-blank
-    uint8_t seen = 0;
-    for (; i < n; ++i) {
-        const uint8_t c = ClassOf(p[i]);
-        if (c == kSemicolon) break;
-        seen |= c;
-        if (c != kBlank) last = i + 1;
+    // The usual operands hold no blank, quote or semicolon of their own: at most blanks
+    // before a comment follow them, and they stay a view into the line.
+    const size_t special = FindSpecial(p, i, n);
+    i = special;
+    while (i < n && ClassOf(p[i]) == kBlank) ++i;
+    if (i == n || ClassOf(p[i]) == kSemicolon) {
+        fields.operands = std::string_view(p + first, special - first);
+        return;
     }
-    if (!(seen & kQuote)) {
-        // Without quotes every blank goes; the usual line has none but those before a
-        // comment, and its operands stay a view into the line.
-        bool inner = false;
-        for (size_t k = first; k < last && !inner; ++k) inner = ClassOf(p[k]) == kBlank;
-        if (!inner) {
-            fields.operands = std::string_view(p + first, last - first);
-            return;
-        }
-    }
+    while (i < n && ClassOf(p[i]) != kSemicolon) ++i;
     // Blanks go except between double quotes; an unpaired quote keeps every blank after it.
     scratch.clear();
     bool quoted = false;

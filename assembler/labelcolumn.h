@@ -2,7 +2,9 @@
 // instead of a string object per line, since most lines have no label at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +55,12 @@ private:
 // bytes a slot, the label text itself stays in the column.
 class LabelIndex {
 public:
-    void clear() { slots_.clear(); }
+    void clear() {
+        slots_.clear();
+        lengths_ = 0;
+        first_.fill(false);
+        last_.fill(false);
+    }
     // Indexes every non-empty label of the column; a label written again keeps its first line.
     void Build(const LabelColumn& column) {
         size_t labels = 0;
@@ -63,9 +70,15 @@ public:
         while (capacity < 2 * labels) capacity *= 2;
         slots_.assign(capacity, -1);
         mask_ = capacity - 1;
+        lengths_ = 0;
+        first_.fill(false);
+        last_.fill(false);
         for (size_t i = 0; i < column.size(); ++i) {
             const std::string_view label = column[i];
             if (label.empty()) continue;
+            lengths_ |= LengthBit(label.size());
+            first_[static_cast<unsigned char>(label.front())] = true;
+            last_[static_cast<unsigned char>(label.back())] = true;
             size_t slot = Hash(label) & mask_;
             while (slots_[slot] >= 0 && column[static_cast<size_t>(slots_[slot])] != label) slot = (slot + 1) & mask_;
             if (slots_[slot] < 0) slots_[slot] = static_cast<int32_t>(i);
@@ -73,7 +86,11 @@ public:
     }
     // The first line with this label, or -1.
     int Find(const LabelColumn& column, std::string_view name) const {
-        if (slots_.empty()) return -1;
+        // Operands ask about register names and half-parsed texts all the time; the
+        // length and the end characters turn most of those away before any hashing.
+        if (slots_.empty() || name.empty() || !(lengths_ & LengthBit(name.size())) ||
+            !first_[static_cast<unsigned char>(name.front())] || !last_[static_cast<unsigned char>(name.back())])
+            return -1;
         size_t slot = Hash(name) & mask_;
         for (;;) {
             const int32_t line = slots_[slot];
@@ -84,12 +101,30 @@ public:
     }
 
 private:
+    static uint64_t LengthBit(size_t n) { return uint64_t{1} << (n < 63 ? n : 63); }
+    // Eight bytes at a time: labels are short.
     static size_t Hash(std::string_view s) {
-        uint64_t h = 1469598103934665603ull;  // FNV-1a, then mixed so low bits spread
-        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        uint64_t h = s.size() * kMul;
+        const char* p = s.data();
+        size_t n = s.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * kMul;
+            h ^= h >> 31;
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+            h = (h ^ w) * kMul;
+        }
         h ^= h >> 29;
         return static_cast<size_t>(h);
     }
     std::vector<int32_t> slots_;
     size_t mask_ = 0;
+    uint64_t lengths_ = 0;          // bit n: some label is n characters long (63: longer)
+    std::array<bool, 256> first_{};  // some label starts with this character
+    std::array<bool, 256> last_{};   // some label ends with it
 };

@@ -31,8 +31,15 @@ constexpr size_t Slot(uint32_t key) { return static_cast<uint32_t>(key * kMultip
 
 struct Table {
     std::array<Mnemonic, 256> slots{};
+    std::array<uint32_t, kMnemonicCount + 1> keys{};
+    std::array<uint8_t, kMnemonicCount + 1> lengths{};
     constexpr Table() {
-        for (int i = 1; i <= kMnemonicCount; ++i) slots[Slot(Key(kNames[static_cast<size_t>(i)]))] = static_cast<Mnemonic>(i);
+        for (int i = 1; i <= kMnemonicCount; ++i) {
+            const std::string_view name = kNames[static_cast<size_t>(i)];
+            slots[Slot(Key(name))] = static_cast<Mnemonic>(i);
+            keys[static_cast<size_t>(i)] = Key(name);
+            lengths[static_cast<size_t>(i)] = static_cast<uint8_t>(name.size());
+        }
     }
 };
 
@@ -49,9 +56,12 @@ static_assert(NoCollisions(), "two mnemonics share a slot: choose another multip
 
 Mnemonic LookupMnemonic(std::string_view text) {
     if (text.size() < 2 || text.size() > 4) return Mnemonic::Unknown;
-    const Mnemonic m = kTable.slots[Slot(Key(text))];
-    // Another text can land in a name's slot: only the name itself matches.
-    return kNames[static_cast<size_t>(m)] == text ? m : Mnemonic::Unknown;
+    const uint32_t key = Key(text);
+    const Mnemonic m = kTable.slots[Slot(key)];
+    // Another text can land in a name's slot: only the name itself matches (a text with
+    // leading NUL bytes has the key of a shorter one, hence the length).
+    const auto i = static_cast<size_t>(m);
+    return kTable.keys[i] == key && kTable.lengths[i] == text.size() ? m : Mnemonic::Unknown;
 }
 
 std::string_view MnemonicName(Mnemonic m) { return kNames[static_cast<size_t>(m)]; }
