@@ -94,25 +94,31 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
         error = std::strerror(EFBIG);
         return false;
     }
-    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
+    // A regular file is read straight into place in one go; the loop only goes on past its
+    // size for a file that grows meanwhile or a device without a size.
+    size_t chunk = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
+        if (bytes.size() >= maxBytes) chunk = 1;  // one more byte tells a file past the limit
+        const size_t used = bytes.size();
+        bytes.resize(used + chunk);
+        const ssize_t n = read(fd, bytes.data() + used, chunk);
         if (n < 0) {
+            bytes.resize(used);
             if (errno == EINTR) continue;
             error = Reason();
             close(fd);
             return false;
         }
-        if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+        bytes.resize(used + static_cast<size_t>(n));
+        if (n == 0) break;
+        if (bytes.size() > maxBytes) {
             // The file grew, or is a device without an end.
             close(fd);
             bytes.clear();
             error = std::strerror(EFBIG);
             return false;
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        chunk = size_t{1} << 16;
     }
     close(fd);
     return true;
