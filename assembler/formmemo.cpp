@@ -2,29 +2,12 @@
 #include "formmemo.h"
 
 #include <algorithm>
-#include <cstring>
+#include "texthash.h"
 
 namespace {
 
-// Eight bytes at a time: operand texts are short.
 size_t HashForm(Mnemonic m, std::string_view operands) {
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    uint64_t h = (static_cast<uint64_t>(m) << 32 | operands.size()) * kMul;
-    const char* p = operands.data();
-    size_t n = operands.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * kMul;
-        h ^= h >> 31;
-    }
-    if (n > 0) {
-        uint64_t w = 0;
-        for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
-        h = (h ^ w) * kMul;
-    }
-    h ^= h >> 29;
-    return static_cast<size_t>(h);
+    return HashText(operands, static_cast<uint64_t>(m) << 32);
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "texthash.h"
 
 class LabelColumn {
 public:
@@ -102,26 +103,7 @@ public:
 
 private:
     static uint64_t LengthBit(size_t n) { return uint64_t{1} << (n < 63 ? n : 63); }
-    // Eight bytes at a time: labels are short.
-    static size_t Hash(std::string_view s) {
-        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-        uint64_t h = s.size() * kMul;
-        const char* p = s.data();
-        size_t n = s.size();
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * kMul;
-            h ^= h >> 31;
-        }
-        if (n > 0) {
-            uint64_t w = 0;
-            for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
-            h = (h ^ w) * kMul;
-        }
-        h ^= h >> 29;
-        return static_cast<size_t>(h);
-    }
+    static size_t Hash(std::string_view s) { return HashText(s); }
     std::vector<int32_t> slots_;
     size_t mask_ = 0;
     uint64_t lengths_ = 0;          // bit n: some label is n characters long (63: longer)
