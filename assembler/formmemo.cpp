@@ -2,6 +2,7 @@
 #include "formmemo.h"
 
 #include <algorithm>
+
 #include "texthash.h"
 
 namespace {

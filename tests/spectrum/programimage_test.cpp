@@ -20,6 +20,9 @@ struct ImageCase {
     std::vector<uint8_t> bytes;
 };
 
+// Test names show the case's name, not the bytes of the record.
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+
 const ImageCase kImageCases[] = {
     {"NoOrgStartsAtZero", {" NOP", " RET"}, 0, 0, -1, {0x00, 0xC9}},
     {"OrgOnFirstLine", {" ORG 32768", " LD A,1", " RET"}, 32768, 32768, -1, {0x3E, 0x01, 0xC9}},
@@ -63,6 +66,8 @@ struct EntryFaultCase {
     std::vector<std::string> lines;
     const char* message;
 };
+
+void PrintTo(const EntryFaultCase& c, std::ostream* os) { *os << c.name; }
 
 const EntryFaultCase kEntryFaults[] = {
     {"UnknownLabel", {" ORG 32768", " RET", " ENT NOWHERE"}, "line 3: the operand of ENT cannot be computed"},
