@@ -18,6 +18,9 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+check-sanitize: deps
+	@JOBS=$(JOBS) scripts/check-sanitize
+
 run: build
 	@scripts/run-example
 
