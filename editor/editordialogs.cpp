@@ -1,9 +1,11 @@
-// The real file dialogs and message boxes of the main window.
+// The real file dialogs and message boxes of the main window, and the start of the emulator.
 #include "editordialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -22,8 +24,19 @@ QString WidgetEditorDialogs::chooseFile(QWidget* parent, const EditorFileDialog&
                                                             : QFileDialog::AcceptSave);
     box.setFileMode(dialog.kind == EditorFileDialog::Open ? QFileDialog::ExistingFile
                                                           : QFileDialog::AnyFile);
-    box.setNameFilter(dialog.filter);
+    const QStringList filters = dialog.filter.split(QStringLiteral(";;"));
+    box.setNameFilters(filters);
     box.setDefaultSuffix(dialog.defaultSuffix);
+    if (dialog.kind == EditorFileDialog::Save && !dialog.defaultSuffix.isEmpty()
+        && filters.size() > 1) {
+        // A name typed while "TZX" is picked must not get the first type's ".tap".
+        QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box](const QString& filter) {
+            static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^)\\s;]+)\\)"));
+            const QRegularExpressionMatch match = pattern.match(filter);
+            if (match.hasMatch())
+                box.setDefaultSuffix(match.captured(1));
+        });
+    }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return {};
     return box.selectedFiles().constFirst();
@@ -57,4 +70,16 @@ bool WidgetEditorDialogs::askYesNo(QWidget* parent, const QString& text)
     return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+bool WidgetEditorDialogs::startDetached(const QString& program, const QStringList& arguments,
+                                        QString& error)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached())
+        return true;
+    error = process.errorString();
+    return false;
 }

@@ -1,17 +1,22 @@
-// How the main window asks the user (file dialogs, questions) and tells them (message boxes):
-// the program shows the real dialogs, tests answer them.
+// How the main window asks the user (file dialogs, questions), tells them (message boxes) and
+// starts the emulator: the program shows the real dialogs and starts processes, tests answer.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
-// The settings of one file dialog of the window (OpenDialog1, SaveDialog1, SaveDialog2).
+// The settings of one file dialog of the window (OpenDialog1, SaveDialog1, SaveDialog2,
+// SaveDialog3).
 struct EditorFileDialog {
     enum Kind { Open, Save };
     Kind kind = Open;
-    QString filter;         // one file type, as "Name (*.ext)"
-    QString defaultSuffix;  // added to a name typed without an extension; "" for none
+    // The file types, each as "Name (*.ext)", separated by ";;"; the first is chosen at first.
+    QString filter;
+    // Added to a name typed without an extension; "" for none. Where a save dialog offers
+    // several types, the extension of the type the user picks takes its place.
+    QString defaultSuffix;
 };
 
 // What to do with unsaved changes before they would be lost.
@@ -29,9 +34,13 @@ public:
     virtual UnsavedAnswer askUnsaved(QWidget* parent, const QString& text) = 0;
     // Yes or no; closing the box counts as no.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    // Starts program with the arguments, each one argument (no shell), as a process of its
+    // own that outlives the window; false with the system's reason when it does not start.
+    virtual bool startDetached(const QString& program, const QStringList& arguments,
+                               QString& error) = 0;
 };
 
-// QFileDialog and QMessageBox.
+// QFileDialog, QMessageBox and QProcess.
 class WidgetEditorDialogs : public EditorDialogs {
 public:
     QString chooseFile(QWidget* parent, const EditorFileDialog& dialog) override;
@@ -39,4 +48,6 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     UnsavedAnswer askUnsaved(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& text) override;
+    bool startDetached(const QString& program, const QStringList& arguments,
+                       QString& error) override;
 };

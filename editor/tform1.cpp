@@ -2,7 +2,10 @@
 #include "tform1.h"
 
 #include "codefile.h"
+#include "emulator.h"
+#include "programimage.h"
 #include "source.h"
+#include "tape.h"
 #include "toolbarimages.h"
 #include "unit1.h"
 
@@ -25,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,6 +131,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     ToolButton4 = separator("ToolButton4", 9);
     ToolButton5 = button("ToolButton5", "Compile", 3);
     ToolButton6 = button("ToolButton6", "Save code", 4);
+    ToolButton9 = button("ToolButton9", "Save tape", 6);
+    ToolButton10 = button("ToolButton10", "Run", 7);
     ToolButton7 = separator("ToolButton7", 8);
     ToolButton8 = button("ToolButton8", "Sprite editor", 5);
 
@@ -198,13 +204,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     Compiler1 = menuBar()->addMenu(QStringLiteral("Compiler"));
     Compile1 = Compiler1->addAction(QStringLiteral("Compile"));
     Savebytes1 = Compiler1->addAction(QStringLiteral("Save code"));
+    Savetape1 = Compiler1->addAction(QStringLiteral("Save tape..."));
+    Run1 = Compiler1->addAction(QStringLiteral("Run"));
     Tools1 = menuBar()->addMenu(QStringLiteral("Tools"));
     Spriteeditor1 = Tools1->addAction(QStringLiteral("Sprite editor"));
     const QList<std::pair<QObject*, const char*>> names = {
         {File1, "File1"},       {New1, "New1"},         {Load1, "Load1"},
         {Save1, "Save1"},       {s1, "s1"},             {N1, "N1"},
         {Toolbar2, "Toolbar2"}, {Compiler1, "Compiler1"}, {Compile1, "Compile1"},
-        {Savebytes1, "Savebytes1"}, {Tools1, "Tools1"}, {Spriteeditor1, "Spriteeditor1"},
+        {Savebytes1, "Savebytes1"}, {Savetape1, "Savetape1"}, {Run1, "Run1"},
+        {Tools1, "Tools1"},     {Spriteeditor1, "Spriteeditor1"},
     };
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
@@ -214,6 +223,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     SaveDialog2 = {EditorFileDialog::Save, textFiles, QStringLiteral("txt")};
     SaveDialog1 = {EditorFileDialog::Save, QStringLiteral("Байт-код Z-80 (*.zx-code)"),
                    QStringLiteral("zx-code")};
+    SaveDialog3 = {EditorFileDialog::Save,
+                   QStringLiteral("Лента TAP (*.tap);;Лента TZX (*.tzx)"), QStringLiteral("tap")};
 
     connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
     connect(New1, &QAction::triggered, this, &TForm1::New1Click);
@@ -227,6 +238,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     connect(Compile1, &QAction::triggered, this, &TForm1::Compile1Click);
     connect(ToolButton6, &QToolButton::clicked, this, &TForm1::ToolButton6Click);
     connect(Savebytes1, &QAction::triggered, this, &TForm1::Savebytes1Click);
+    connect(ToolButton9, &QToolButton::clicked, this, &TForm1::ToolButton9Click);
+    connect(Savetape1, &QAction::triggered, this, &TForm1::Savetape1Click);
+    connect(ToolButton10, &QToolButton::clicked, this, &TForm1::ToolButton10Click);
+    connect(Run1, &QAction::triggered, this, &TForm1::Run1Click);
     connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
     connect(Spriteeditor1, &QAction::triggered, this, &TForm1::Spriteeditor1Click);
     connect(Memo2, &QPlainTextEdit::textChanged, this, &TForm1::Memo2Change);
@@ -322,6 +337,10 @@ void TForm1::ToolButton5Click() { CompileDocument(); }
 void TForm1::Compile1Click() { CompileDocument(); }
 void TForm1::ToolButton6Click() { SaveCode(); }
 void TForm1::Savebytes1Click() { SaveCode(); }
+void TForm1::ToolButton9Click() { SaveTape(); }
+void TForm1::Savetape1Click() { SaveTape(); }
+void TForm1::ToolButton10Click() { RunProgram(); }
+void TForm1::Run1Click() { RunProgram(); }
 void TForm1::ToolButton8Click() { ShowSpriteWindow(); }
 void TForm1::Spriteeditor1Click() { ShowSpriteWindow(); }
 
@@ -585,6 +604,13 @@ bool TForm1::AskToSaveChanges()
 bool TForm1::CompileDocument()
 {
     LineList source;
+    return CompileLines(source);
+}
+
+// Compile on the editor's lines as the assembler reads them; source keeps them, so that the
+// program image can be built from the very lines compiled.
+bool TForm1::CompileLines(LineList& source)
+{
     std::vector<std::string>& lines = source.lines();
     const int count = EditorLineCount();
     lines.reserve(static_cast<size_t>(count));
@@ -625,6 +651,107 @@ void TForm1::SaveCode()
         dialogs->showError(this, QStringLiteral("Не удалось сохранить код в файл «%1»: %2")
                                      .arg(QDir::toNativeSeparators(path),
                                           QString::fromLocal8Bit(error.c_str())));
+}
+
+namespace {
+
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromLocal(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// Compiles and places the program as the BASIC loader and a snapshot need it. A failed
+// compilation has said everything in the message list; a program that cannot be placed is
+// told in a message box that starts with failure.
+bool TForm1::CompileProgram(spectrum::ProgramImage& image, const QString& failure)
+{
+    LineList source;
+    if (!CompileLines(source))
+        return false;
+    std::string error;
+    if (!spectrum::BuildProgramImage(compiler, source, image, error)
+        || !spectrum::CheckPlacement(image, spectrum::Placement::WithBasic, error)) {
+        dialogs->showError(this, failure + FromLocal(error));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::SaveTape()
+{
+    spectrum::ProgramImage image;
+    if (!CompileProgram(image, QStringLiteral("Не удалось записать ленту: ")))
+        return;
+    const QString path = ChooseFile(SaveDialog3);
+    if (path.isEmpty())
+        return;
+    spectrum::TapeOptions options;
+    options.format = spectrum::TapeFormatForPath(LocalPath(path));
+    options.name = spectrum::DefaultTapeName(LocalPath(fileName));
+    std::string error;
+    if (!spectrum::WriteTape(LocalPath(path), image, options, error))
+        dialogs->showError(this, QStringLiteral("Не удалось сохранить ленту в файл «%1»: %2")
+                                     .arg(QDir::toNativeSeparators(path), FromLocal(error)));
+}
+
+void TForm1::RunProgram()
+{
+    spectrum::ProgramImage image;
+    if (!CompileProgram(image, QStringLiteral("Не удалось запустить программу: ")))
+        return;
+    if (!runDirectory) {
+        auto failed = [&](const QString& where, const QString& reason) {
+            dialogs->showError(this, QStringLiteral("Не удалось создать временную папку в «%1»: %2")
+                                         .arg(QDir::toNativeSeparators(where), reason));
+        };
+        // Qt gives no temporary path, not an error, when TMPDIR names a missing folder; the
+        // folder would then be made at the root.
+        const QString tempPath = QDir::tempPath();
+        if (tempPath.isEmpty()) {
+            failed(qEnvironmentVariable("TMPDIR"), QStringLiteral("такой папки нет"));
+            return;
+        }
+        auto made = std::make_unique<QTemporaryDir>(tempPath + QStringLiteral("/kovrask-run-XXXXXX"));
+        if (!made->isValid()) {
+            failed(tempPath, made->errorString());
+            return;
+        }
+        runDirectory = std::move(made);
+    }
+    // One file for every run: a new snapshot is renamed into place, so an emulator still
+    // starting reads the old one or the new one whole.
+    const QString snapshot = runDirectory->filePath(QStringLiteral("run.z80"));
+    std::vector<std::string> command;
+    std::string error;
+    if (!spectrum::PrepareRun(image, LocalPath(snapshot), command, error)) {
+        if (error == spectrum::kNoEmulatorMessage)
+            dialogs->showMessage(this, QStringLiteral("Эмулятор ZX Spectrum не найден. Установите "
+                                                      "пакет Debian fuse-emulator-sdl (или "
+                                                      "fuse-emulator-gtk): в нём эмулятор Fuse."));
+        else if (error == spectrum::kNoRomMessage)
+            dialogs->showMessage(this, QStringLiteral("ПЗУ Spectrum 48K не найдено. Установите "
+                                                      "пакет Debian opense-basic: в нём свободное "
+                                                      "ПЗУ /usr/share/spectrum-roms/opense.rom."));
+        else
+            dialogs->showError(this, QStringLiteral("Не удалось запустить программу: ")
+                                         + FromLocal(error));
+        return;
+    }
+    const QString program = QFile::decodeName(command.front().c_str());
+    QStringList arguments;
+    for (size_t k = 1; k < command.size(); ++k)
+        arguments.append(QFile::decodeName(command[k].c_str()));
+    QString reason;
+    if (!dialogs->startDetached(program, arguments, reason))
+        dialogs->showError(this, QStringLiteral("Не удалось запустить эмулятор «%1»: %2")
+                                     .arg(QDir::toNativeSeparators(program), reason));
 }
 
 void TForm1::ShowSpriteWindow()

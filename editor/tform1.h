@@ -8,6 +8,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QDialog;
 class QFrame;
@@ -16,8 +18,14 @@ class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
 class QSplitter;
+class QTemporaryDir;
 class QToolBar;
 class QToolButton;
+class LineList;
+
+namespace spectrum {
+struct ProgramImage;
+}
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -51,6 +59,10 @@ public:
     bool SaveDocumentAs();
     bool CompileDocument();
     void SaveCode();
+    // Compiles, then writes the program as a tape (loader and code) to a TAP or TZX file.
+    void SaveTape();
+    // Compiles, then shows the program running in the emulator, from a snapshot.
+    void RunProgram();
     void UpdateGutter();
     // For a message line "Строка N: ...", puts the editor's cursor on line N and shows it.
     bool GoToMessageLine(const QString& line);
@@ -62,6 +74,8 @@ public:
     QFrame* ToolButton4;       // separator, 9 pixels
     QToolButton* ToolButton5;  // Compile
     QToolButton* ToolButton6;  // Save code
+    QToolButton* ToolButton9;  // Save tape
+    QToolButton* ToolButton10; // Run
     QFrame* ToolButton7;       // separator, 8 pixels
     QToolButton* ToolButton8;  // Sprite editor
     QList<QIcon> ImageList1;
@@ -83,12 +97,15 @@ public:
     QMenu* Compiler1;
     QAction* Compile1;
     QAction* Savebytes1;
+    QAction* Savetape1;
+    QAction* Run1;
     QMenu* Tools1;
     QAction* Spriteeditor1;
 
     EditorFileDialog OpenDialog1;
     EditorFileDialog SaveDialog2;  // Save as
     EditorFileDialog SaveDialog1;  // Save code
+    EditorFileDialog SaveDialog3;  // Save tape
 
 public slots:
     void ToolButton1Click();
@@ -103,6 +120,10 @@ public slots:
     void Compile1Click();
     void ToolButton6Click();
     void Savebytes1Click();
+    void ToolButton9Click();
+    void Savetape1Click();
+    void ToolButton10Click();
+    void Run1Click();
     void ToolButton8Click();
     void Spriteeditor1Click();
     void Memo2Change();
@@ -128,6 +149,8 @@ private:
     void StartNewDocument();
     void ShowSpriteWindow();
     bool AskToSaveChanges();
+    bool CompileLines(LineList& source);
+    bool CompileProgram(spectrum::ProgramImage& image, const QString& failure);
     QString ChooseFile(const EditorFileDialog& dialog);
     bool WriteDocument(const QString& path);
     void SetEditorText(const QString& text);
@@ -135,6 +158,9 @@ private:
     WidgetEditorDialogs widgetDialogs;
     EditorDialogs* dialogs;
     QDialog* spriteWindow = nullptr;
+    // Holds the snapshots of Run for the window's life: an emulator started from one may
+    // read it after Run has returned.
+    std::unique_ptr<QTemporaryDir> runDirectory;
     TextEncoding encoding = TextEncoding::Cp1251;
     bool byteOrderMark = false;
     bool codeCompiled = false;

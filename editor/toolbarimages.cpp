@@ -93,6 +93,45 @@ void Sprite(QPainter& p)
                 p.fillRect(3 + x, 4 + y, 1, 1, QColor(150, 30, 150));
 }
 
+// A cassette: the shell, its label with the two reels, the window the tape runs past.
+void Cassette(QPainter& p)
+{
+    p.setPen(kOutline);
+    p.setBrush(QColor(70, 70, 80));
+    p.drawRect(0, 2, 15, 11);
+    p.setBrush(QColor(235, 225, 190));
+    p.drawRect(2, 4, 11, 5);
+    for (int x : {3, 9}) {  // the reels, each with its hub
+        p.fillRect(x + 1, 5, 2, 4, Qt::white);
+        p.fillRect(x, 6, 4, 2, Qt::white);
+        p.fillRect(x + 1, 6, 2, 2, kOutline);
+    }
+    p.setBrush(QColor(130, 130, 140));
+    p.drawPolygon(QPolygon({{4, 13}, {5, 11}, {10, 11}, {11, 13}}));
+}
+
+// A television with the Spectrum's four stripes: the program running.
+void Television(QPainter& p)
+{
+    p.setPen(kOutline);
+    p.setBrush(QColor(45, 45, 50));
+    p.drawRect(0, 1, 15, 11);
+    const QRect screen(2, 3, 12, 8);
+    p.fillRect(screen, QColor(205, 205, 205));  // the ROM's white paper
+    p.setClipRect(screen);
+    const QColor stripes[] = {QColor(215, 0, 0), QColor(215, 215, 0), QColor(0, 200, 0),
+                              QColor(0, 200, 200)};
+    for (int k = 0; k < 4; ++k) {
+        p.setPen(stripes[k]);
+        p.drawLine(6 + 2 * k, 10, 13 + 2 * k, 3);
+        p.drawLine(7 + 2 * k, 10, 14 + 2 * k, 3);
+    }
+    p.setClipping(false);
+    p.setPen(kOutline);
+    p.drawLine(7, 13, 8, 13);
+    p.drawLine(4, 14, 11, 14);  // the stand
+}
+
 }  // namespace
 
 QList<QIcon> ToolBarImages()
@@ -104,5 +143,7 @@ QList<QIcon> ToolBarImages()
         Paint(Compile),
         Paint(Chip),
         Paint(Sprite),
+        Paint(Cassette),
+        Paint(Television),
     };
 }

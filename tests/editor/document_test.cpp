@@ -94,6 +94,7 @@ private slots:
             {w->ToolButton1, "New", 24},       {w->ToolButton3, "Open", 24},
             {w->ToolButton2, "Save", 24},      {w->ToolButton4, nullptr, 9},
             {w->ToolButton5, "Compile", 24},   {w->ToolButton6, "Save code", 24},
+            {w->ToolButton9, "Save tape", 24}, {w->ToolButton10, "Run", 24},
             {w->ToolButton7, nullptr, 8},      {w->ToolButton8, "Sprite editor", 24},
         };
         int left = -1;
@@ -119,7 +120,7 @@ private slots:
         }
         QCOMPARE(menus, (QStringList{QStringLiteral("File: New, Open, Save, Save as..."),
                                      QStringLiteral("View: Toolbar"),
-                                     QStringLiteral("Compiler: Compile, Save code"),
+                                     QStringLiteral("Compiler: Compile, Save code, Save tape..., Run"),
                                      QStringLiteral("Tools: Sprite editor")}));
 
         QCOMPARE(w->Memo3->width(), 49);

@@ -18,18 +18,21 @@
 
 #include <memory>
 
-// Answers each question with the next scripted answer and keeps what the window showed.
-// A question with no answer left is a fault of the test run: it counts as unexpected.
+// Answers each question with the next scripted answer and keeps what the window showed and
+// which processes it would have started (none is). A question with no answer left is a fault
+// of the test run: it counts as unexpected.
 class ScriptedDialogs : public EditorDialogs {
 public:
     QStringList files;  // answers of the file dialogs; "" is a cancel
     QList<UnsavedAnswer> unsaved;
     QList<bool> yesNo;
+    QString startFailure;  // when set, every start fails with this reason
 
     QList<EditorFileDialog> fileDialogs;  // the dialogs shown, in order
     QStringList messages;
     QStringList errors;
     QStringList questions;  // unsaved-changes and yes/no questions
+    QList<QStringList> started;  // program, then its arguments
     int unexpected = 0;
 
     QString chooseFile(QWidget*, const EditorFileDialog& dialog) override
@@ -60,6 +63,13 @@ public:
             return false;
         }
         return yesNo.takeFirst();
+    }
+    bool startDetached(const QString& program, const QStringList& arguments,
+                       QString& error) override
+    {
+        started.append(QStringList{program} + arguments);
+        error = startFailure;
+        return startFailure.isEmpty();
     }
 
     // Every scripted answer was used and nothing was asked beyond the script.
