@@ -22,7 +22,7 @@ check-sanitize: deps
 	@JOBS=$(JOBS) scripts/check-sanitize
 
 run: build
-	@scripts/run-example
+	@BUILD=$(BUILD) scripts/run-example
 
 clean:
 	rm -rf $(BUILD)
