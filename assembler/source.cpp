@@ -1,6 +1,7 @@
 // Cutting a text into source lines.
 #include "source.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::vector<std::string_view> SplitSourceLines(std::string_view text) {
@@ -25,9 +26,10 @@ bool SourceBuffer::Assign(std::string text) {
     text_ = std::move(text);
     const char* data = text_.data();
     const size_t n = text_.size();
-    starts_.reserve(n / 24 + 16);
     if (n > 0 && std::memchr(data, '\r', n) == nullptr) {
-        // The common case, LF only: let memchr find the line ends.
+        // The common case, LF only: let memchr find the line ends, counted first so that
+        // the table is made once at its size.
+        starts_.reserve(static_cast<size_t>(std::count(data, data + n, '\n')) + 1);
         size_t start = 0;
         while (start < n) {
             starts_.push_back(static_cast<uint32_t>(start));
@@ -37,6 +39,7 @@ bool SourceBuffer::Assign(std::string text) {
         }
         return true;
     }
+    starts_.reserve(n / 16 + 16);
     size_t start = 0;
     for (size_t i = 0; i < n; ++i) {
         const char c = data[i];
