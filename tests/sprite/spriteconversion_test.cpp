@@ -58,6 +58,9 @@ struct SpriteCase {
     std::string text;
 };
 
+// Test names show the case's name, not the bytes of the record.
+void PrintTo(const SpriteCase& c, std::ostream* os) { *os << c.name; }
+
 class SpriteText : public testing::TestWithParam<SpriteCase> {};
 
 TEST_P(SpriteText, PictureGivesDefbLines)
@@ -105,6 +108,8 @@ struct ThresholdCase {
     int threshold;
     bool white;
 };
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
 
 class Threshold : public testing::TestWithParam<ThresholdCase> {};
 
