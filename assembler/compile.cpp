@@ -1,6 +1,7 @@
 // The compile driver, line and operand splitting, and the code image.
 #include "zxcompiler.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -194,10 +195,17 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
 }
 
 void ZXCompiler::BuildCode() {
+    // HexDigitValue of every character, so that a byte costs two table reads.
+    static const auto digits = [] {
+        std::array<int8_t, 256> t{};
+        for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(HexDigitValue(static_cast<char>(c)));
+        return t;
+    }();
     const size_t n = hexCode.size() / 2;
     code.resize(n);
+    const auto* hex = reinterpret_cast<const unsigned char*>(hexCode.data());
     for (size_t k = 0; k < n; ++k) {
-        const int v = 16 * HexDigitValue(hexCode[2 * k]) + HexDigitValue(hexCode[2 * k + 1]);
+        const int v = 16 * digits[hex[2 * k]] + digits[hex[2 * k + 1]];
         code[k] = static_cast<uint8_t>(v & 0xFF);
     }
     codeLength = static_cast<int32_t>(n);

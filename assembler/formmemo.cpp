@@ -2,6 +2,7 @@
 #include "formmemo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "texthash.h"
 
@@ -36,7 +37,9 @@ int FormMemo::Find(Mnemonic m, std::string_view operands) {
         const int32_t e = slots_[slot];
         if (e == kNone) break;
         const Entry& entry = entries_[static_cast<size_t>(e)];
-        if (entry.hash == static_cast<uint32_t>(hash) && entry.mnemonic == m && Key(e) == operands) return e;
+        if (entry.hash == static_cast<uint32_t>(hash) && entry.mnemonic == m && entry.keyLength == operands.size() &&
+            std::memcmp(keys_.data() + entry.keyBegin, operands.data(), operands.size()) == 0)
+            return e;
         slot = (slot + 1) & mask_;
     }
     // Half the slots stay free, so probes stay short.
@@ -53,7 +56,7 @@ void FormMemo::SetSize(int entry, int size) { entries_[static_cast<size_t>(entry
 bool FormMemo::Bytes(int entry, std::string_view& hex) const {
     const Entry& e = entries_[static_cast<size_t>(entry)];
     if (e.hexLength == kNoBytes) return false;
-    hex = std::string_view(hexes_).substr(e.hexBegin, e.hexLength);
+    hex = std::string_view(hexes_.data() + e.hexBegin, e.hexLength);
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
     int Find(Mnemonic m, std::string_view operands);
     std::string_view Key(int entry) const {
         const Entry& e = entries_[static_cast<size_t>(entry)];
-        return std::string_view(keys_).substr(e.keyBegin, e.keyLength);
+        return std::string_view(keys_.data() + e.keyBegin, e.keyLength);
     }
     int32_t Size(int entry) const { return entries_[static_cast<size_t>(entry)].size; }
     void SetSize(int entry, int size);

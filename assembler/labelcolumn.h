@@ -16,7 +16,7 @@ public:
     bool empty() const { return ends_.empty(); }
     std::string_view operator[](size_t i) const {
         const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(chars_).substr(begin, ends_[i] - begin);
+        return std::string_view(chars_.data() + begin, ends_[i] - begin);
     }
     void clear() {
         ends_.clear();

@@ -1,7 +1,6 @@
 // Cutting a text into source lines.
 #include "source.h"
 
-#include <algorithm>
 #include <cstring>
 
 std::vector<std::string_view> SplitSourceLines(std::string_view text) {
@@ -29,7 +28,11 @@ bool SourceBuffer::Assign(std::string text) {
     if (n > 0 && std::memchr(data, '\r', n) == nullptr) {
         // The common case, LF only: let memchr find the line ends, counted first so that
         // the table is made once at its size.
-        starts_.reserve(static_cast<size_t>(std::count(data, data + n, '\n')) + 1);
+        size_t lines = 1;
+        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(data + n - p))));
+             ++p)
+            ++lines;
+        starts_.reserve(lines);
         size_t start = 0;
         while (start < n) {
             starts_.push_back(static_cast<uint32_t>(start));
@@ -53,10 +56,12 @@ bool SourceBuffer::Assign(std::string text) {
 }
 
 std::string_view SourceBuffer::Line(int i) const {
-    const size_t begin = starts_[static_cast<size_t>(i)];
-    size_t end = static_cast<size_t>(i) + 1 < starts_.size() ? starts_[static_cast<size_t>(i) + 1] : text_.size();
+    const auto k = static_cast<size_t>(i);
+    const size_t begin = starts_[k];
+    size_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size();
     // Drop the line's own ending: LF, CR LF or CR.
-    if (end > begin && text_[end - 1] == '\n') --end;
-    if (end > begin && text_[end - 1] == '\r') --end;
-    return std::string_view(text_).substr(begin, end - begin);
+    const char* data = text_.data();
+    if (end > begin && data[end - 1] == '\n') --end;
+    if (end > begin && data[end - 1] == '\r') --end;
+    return std::string_view(data + begin, end - begin);
 }
