@@ -1,5 +1,11 @@
 // kovrask-asm: assembles a source file into a raw code file from the command line.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +98,30 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
     return -1;
 }
 
+// A large source costs the kernel thousands of page faults for its tables: one heap
+// region sized for them, marked for 2 MiB pages where the system offers them, takes
+// most of that away. Everything is then allocated from that region.
+void PrepareHeapFor(const std::string& path) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(M_MMAP_THRESHOLD)
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < (8 << 20)) return;
+    // The tables and the code take about three times the source.
+    const size_t bytes = std::min<size_t>(static_cast<size_t>(st.st_size) * 4, SourceBuffer::kMaxBytes);
+    mallopt(M_MMAP_THRESHOLD, 512 << 20);  // big blocks from the heap too, not separate mappings
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);    // and the region stays once freed
+    void* block = std::malloc(bytes);
+    if (block == nullptr) return;
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (start + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+#else
+    (void)path;
+#endif
+}
+
 class StdoutMessages : public MessageSink {
 public:
     void Clear() override {}
@@ -108,6 +138,7 @@ int main(int argc, char** argv) {
     const int stop = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options);
     if (stop >= 0) return stop;
 
+    PrepareHeapFor(options.source);
     std::string bytes, error;
     if (!ReadFileBytes(options.source, bytes, error, SourceBuffer::kMaxBytes))
         return Fail(options.source, error);
