@@ -161,7 +161,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
             previous = i;
         }
         std::string_view operands;
-        const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where()) : FormMemo::kNone;
+        const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
         if (entry != FormMemo::kNone) {
             std::string_view known;
             if (memo_.Bytes(entry, known)) {
@@ -170,7 +170,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
             }
             operands = memo_.Key(entry);
         } else if (cached.flags & kInLine) {
-            operands = source.Line(i).substr(cached.where() >> 16, cached.where() & 0xFFFF);
+            operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
         } else {
             SplitFields(source.Line(i), fields, scratch);
             operands = fields.operands;

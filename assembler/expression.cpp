@@ -32,8 +32,8 @@ void ZXCompiler::IndexLabels() {
 int ZXCompiler::FindLabel(std::string_view name) const {
     if (name.empty()) return -1;
     if (labelsIndexed_) return labelIndex_.Find(lineLabel, name);
-    for (size_t i = 0; i < lineLabel.size(); ++i)
-        if (lineLabel[i] == name) return static_cast<int>(i);
+    for (size_t k = 0; k < lineLabel.LabelledCount(); ++k)
+        if (lineLabel.Text(k) == name) return static_cast<int>(lineLabel.LabelledLine(k));
     return -1;
 }
 

@@ -1,7 +1,9 @@
-// The label of every source line, packed into one buffer: a 4-byte offset per line
-// instead of a string object per line, since most lines have no label at all.
+// The label of every source line. Most lines have none, so only the labelled ones are
+// kept, in line order, their texts packed into one buffer: eight bytes a label instead
+// of a string object a line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,48 +14,63 @@
 
 class LabelColumn {
 public:
-    size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    size_t size() const { return lines_; }
+    bool empty() const { return lines_ == 0; }
+    // The label of line i, "" when it has none.
     std::string_view operator[](size_t i) const {
-        const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(chars_.data() + begin, ends_[i] - begin);
+        const auto it = std::lower_bound(labels_.begin(), labels_.end(), i,
+                                         [](const Labelled& l, size_t line) { return l.line < line; });
+        if (it == labels_.end() || it->line != i) return {};
+        return Text(static_cast<size_t>(it - labels_.begin()));
     }
     void clear() {
-        ends_.clear();
+        lines_ = 0;
+        labels_.clear();
         chars_.clear();
     }
-    void reserve(size_t lines) { ends_.reserve(lines); }
     // Labels are added in line order; the caller keeps the text under 4 GiB in all.
     void push_back(std::string_view label) {
-        chars_.append(label);
-        ends_.push_back(static_cast<uint32_t>(chars_.size()));
+        if (!label.empty()) {
+            chars_.append(label);
+            labels_.push_back({static_cast<uint32_t>(lines_), static_cast<uint32_t>(chars_.size())});
+        }
+        ++lines_;
+    }
+
+    // The labelled lines, k counting from 0 in line order.
+    size_t LabelledCount() const { return labels_.size(); }
+    size_t LabelledLine(size_t k) const { return labels_[k].line; }
+    std::string_view Text(size_t k) const {
+        const uint32_t begin = k == 0 ? 0 : labels_[k - 1].end;
+        return std::string_view(chars_.data() + begin, labels_[k].end - begin);
     }
 
     std::vector<std::string> ToStrings() const {
-        std::vector<std::string> out;
-        out.reserve(size());
-        for (size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
+        std::vector<std::string> out(lines_);
+        for (size_t k = 0; k < labels_.size(); ++k) out[labels_[k].line] = std::string(Text(k));
         return out;
     }
     operator std::vector<std::string>() const { return ToStrings(); }
 
     friend bool operator==(const LabelColumn& a, const LabelColumn& b) {
-        return a.ends_ == b.ends_ && a.chars_ == b.chars_;
+        return a.lines_ == b.lines_ && a.chars_ == b.chars_ &&
+               std::equal(a.labels_.begin(), a.labels_.end(), b.labels_.begin(), b.labels_.end(),
+                          [](const Labelled& x, const Labelled& y) { return x.line == y.line && x.end == y.end; });
     }
-    friend bool operator==(const LabelColumn& a, const std::vector<std::string>& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < b.size(); ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
+    friend bool operator==(const LabelColumn& a, const std::vector<std::string>& b) { return a.ToStrings() == b; }
 
 private:
-    std::vector<uint32_t> ends_;  // end of label i in chars_; it begins where i - 1 ends
+    struct Labelled {
+        uint32_t line;
+        uint32_t end;  // end of its text in chars_; it begins where the one before ends
+    };
+    size_t lines_ = 0;
+    std::vector<Labelled> labels_;
     std::string chars_;
 };
 
-// The first line of every label, as an open-addressing table of line numbers: four
-// bytes a slot, the label text itself stays in the column.
+// The first line of every label, as an open-addressing table of the column's labelled
+// entries: four bytes a slot, the label text itself stays in the column.
 class LabelIndex {
 public:
     void clear() {
@@ -64,9 +81,7 @@ public:
     }
     // Indexes every non-empty label of the column; a label written again keeps its first line.
     void Build(const LabelColumn& column) {
-        size_t labels = 0;
-        for (size_t i = 0; i < column.size(); ++i)
-            if (!column[i].empty()) ++labels;
+        const size_t labels = column.LabelledCount();
         size_t capacity = 16;
         while (capacity < 2 * labels) capacity *= 2;
         slots_.assign(capacity, -1);
@@ -74,15 +89,14 @@ public:
         lengths_ = 0;
         first_.fill(false);
         last_.fill(false);
-        for (size_t i = 0; i < column.size(); ++i) {
-            const std::string_view label = column[i];
-            if (label.empty()) continue;
+        for (size_t k = 0; k < labels; ++k) {
+            const std::string_view label = column.Text(k);
             lengths_ |= LengthBit(label.size());
             first_[static_cast<unsigned char>(label.front())] = true;
             last_[static_cast<unsigned char>(label.back())] = true;
             size_t slot = Hash(label) & mask_;
-            while (slots_[slot] >= 0 && column[static_cast<size_t>(slots_[slot])] != label) slot = (slot + 1) & mask_;
-            if (slots_[slot] < 0) slots_[slot] = static_cast<int32_t>(i);
+            while (slots_[slot] >= 0 && column.Text(static_cast<size_t>(slots_[slot])) != label) slot = (slot + 1) & mask_;
+            if (slots_[slot] < 0) slots_[slot] = static_cast<int32_t>(k);
         }
     }
     // The first line with this label, or -1.
@@ -94,9 +108,9 @@ public:
             return -1;
         size_t slot = Hash(name) & mask_;
         for (;;) {
-            const int32_t line = slots_[slot];
-            if (line < 0) return -1;
-            if (column[static_cast<size_t>(line)] == name) return line;
+            const int32_t k = slots_[slot];
+            if (k < 0) return -1;
+            if (column.Text(static_cast<size_t>(k)) == name) return static_cast<int>(column.LabelledLine(static_cast<size_t>(k)));
             slot = (slot + 1) & mask_;
         }
     }

@@ -35,15 +35,15 @@ void ZXCompiler::CacheLine(int i, std::string_view line, const LineFields& field
     c.flags = fields.mnemonic.empty() ? 0 : kHasMnemonic;
     if (entry != FormMemo::kNone) {
         c.flags |= kMemo;
-        c.setWhere(static_cast<uint32_t>(entry));
+        c.where = static_cast<uint16_t>(entry);
         return;
     }
     const auto begin = static_cast<size_t>(fields.operands.data() - line.data());
     const bool inLine = fields.operands.empty() ||
                         (fields.operands.data() >= line.data() && begin + fields.operands.size() <= line.size());
-    if (inLine && begin <= UINT16_MAX && fields.operands.size() <= UINT16_MAX) {
+    if (inLine && begin <= UINT8_MAX && fields.operands.size() <= UINT8_MAX) {
         c.flags |= kInLine;
-        c.setWhere(fields.operands.empty() ? 0 : static_cast<uint32_t>(begin << 16 | fields.operands.size()));
+        c.where = fields.operands.empty() ? 0 : static_cast<uint16_t>(begin << 8 | fields.operands.size());
     }
 }
 
@@ -57,7 +57,6 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         return false;
     }
     lineLabel.clear();
-    lineLabel.reserve(static_cast<size_t>(lines));
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
     memo_.Reserve(static_cast<size_t>(lines));

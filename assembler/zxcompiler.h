@@ -117,20 +117,14 @@ private:
     // What the sizing loop learnt of a line, so that the encoding loop need not split it
     // again: the mnemonic, and its memo entry or where its operand text lies in the line.
     struct SplitLineCache {
-        // Memo entry (kMemo), or operand begin and length (kInLine); two halves so the
-        // record packs into six bytes.
-        uint16_t high, low;
+        // Memo entry (kMemo), or operand begin << 8 | length (kInLine): four bytes a line.
+        uint16_t where;
         Mnemonic mnemonic;
         uint8_t flags;
-        uint32_t where() const { return uint32_t{high} << 16 | low; }
-        void setWhere(uint32_t w) {
-            high = static_cast<uint16_t>(w >> 16);
-            low = static_cast<uint16_t>(w);
-        }
     };
     static constexpr uint8_t kHasMnemonic = 1;
     static constexpr uint8_t kMemo = 2;
-    static constexpr uint8_t kInLine = 4;  // neither: the line is split again
+    static constexpr uint8_t kInLine = 4;  // neither (operands far out or long): split again
     void CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m, int entry);
     // Forms whose size and bytes are the same wherever they stand in one compilation:
     // not ORG (it sets the origin), JR and DJNZ (they depend on their own address), DEFW
