@@ -1,6 +1,7 @@
 // The compile driver, line and operand splitting, and the code image.
 #include "zxcompiler.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -66,41 +67,44 @@ constexpr CharClasses kClasses;
 
 inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 
-// The first blank, tab, semicolon or quote at or after i, or n.
-inline size_t FindSpecial(const char* p, size_t i, size_t n) {
+// The first byte at or after i that is a blank, tab or semicolon (and a quote when asked),
+// or n. With slack, 16 bytes at a time may be read past n.
+inline size_t FindStop(const char* p, size_t i, size_t n, size_t slack, bool quotes) {
 #if defined(__SSE2__)
     const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
-    const __m128i semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"');
-    for (; i + 16 <= n; i += 16) {
+    const __m128i semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8(quotes ? '"' : ';');
+    for (; i < n && i + 16 <= n + slack; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
                                          _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, quote)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+            return std::min(n, i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))));
     }
+#else
+    (void)slack;
 #endif
-    while (i < n && ClassOf(p[i]) == 0) ++i;
-    return i;
+    const uint8_t stop = quotes ? (kBlank | kSemicolon | kQuote) : (kBlank | kSemicolon);
+    while (i < n && !(ClassOf(p[i]) & stop)) ++i;
+    return std::min(i, n);
 }
 
 }  // namespace
 
-void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch) {
+void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch, size_t slack) {
     // One scan: the comment starts at the first semicolon, quoted or not.
     const char* p = line.data();
     const size_t n = line.size();
-    size_t i = 0;
-    while (i < n && !(ClassOf(p[i]) & (kBlank | kSemicolon))) ++i;
+    size_t i = FindStop(p, 0, n, slack, false);
     fields.label = std::string_view(p, i);
     while (i < n && ClassOf(p[i]) == kBlank) ++i;
     const size_t start = i;
-    while (i < n && !(ClassOf(p[i]) & (kBlank | kSemicolon))) ++i;
+    i = FindStop(p, i, n, slack, false);
     fields.mnemonic = std::string_view(p + start, i - start);
     while (i < n && ClassOf(p[i]) == kBlank) ++i;
     const size_t first = i;
     // The usual operands hold no blank, quote or semicolon of their own: at most blanks
     // before a comment follow them, and they stay a view into the line.
-    const size_t special = FindSpecial(p, i, n);
+    const size_t special = FindStop(p, i, n, slack, true);
     i = special;
     while (i < n && ClassOf(p[i]) == kBlank) ++i;
     if (i == n || ClassOf(p[i]) == kSemicolon) {
@@ -172,7 +176,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
         } else if (cached.flags & kInLine) {
             operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
         } else {
-            SplitFields(source.Line(i), fields, scratch);
+            SplitFields(source.Line(i), fields, scratch, source.Slack());
             operands = fields.operands;
         }
         const std::string bytes = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);

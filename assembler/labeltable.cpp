@@ -72,12 +72,13 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
 
     passSource_ = &source;
     forwardKnown_ = false;
+    const size_t slack = source.Slack();
     bool ok = true;
     int64_t count = 0;
     for (int i = 0; i < lines && ok; ++i) {
         passLine_ = i;
         const std::string_view line = source.Line(i);
-        SplitFields(line, fields, scratch);
+        SplitFields(line, fields, scratch, slack);
         const Mnemonic m = LookupMnemonic(fields.mnemonic);
         const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, fields.operands) : FormMemo::kNone;
         CacheLine(i, line, fields, m, entry);

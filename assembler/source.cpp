@@ -40,6 +40,7 @@ bool SourceBuffer::Assign(std::string text) {
             if (lf == nullptr) break;
             start = static_cast<size_t>(static_cast<const char*>(lf) - data) + 1;
         }
+        text_.append(kSlack, '\n');
         return true;
     }
     starts_.reserve(n / 16 + 16);
@@ -52,13 +53,14 @@ bool SourceBuffer::Assign(std::string text) {
         start = i + 1;
     }
     if (start < n) starts_.push_back(static_cast<uint32_t>(start));
+    text_.append(kSlack, '\n');
     return true;
 }
 
 std::string_view SourceBuffer::Line(int i) const {
     const auto k = static_cast<size_t>(i);
     const size_t begin = starts_[k];
-    size_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size();
+    size_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size() - kSlack;
     // Drop the line's own ending: LF, CR LF or CR.
     const char* data = text_.data();
     if (end > begin && data[end - 1] == '\n') --end;

@@ -13,6 +13,9 @@ public:
     virtual int LineCount() const = 0;
     // Line i (0-based); the view stays valid until the source changes.
     virtual std::string_view Line(int i) const = 0;
+    // How many bytes past the end of any line may be read (and ignored), so that a
+    // scan can look at 16 bytes at a time.
+    virtual size_t Slack() const { return 0; }
 };
 
 // The message list: Compile empties it and appends one line per message.
@@ -62,9 +65,11 @@ public:
     bool Assign(std::string text);
     int LineCount() const override { return static_cast<int>(starts_.size()); }
     std::string_view Line(int i) const override;
+    size_t Slack() const override { return kSlack; }
 
 private:
-    std::string text_;
+    static constexpr size_t kSlack = 16;
+    std::string text_;  // the text, then kSlack bytes that belong to no line
     std::vector<uint32_t> starts_;
 };
 

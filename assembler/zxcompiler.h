@@ -79,7 +79,8 @@ public:
     static void SplitLine(std::string_view line, std::string& label, std::string& mnemonic,
                           std::string& operands);
     // The same split without copies, for the passes.
-    static void SplitFields(std::string_view line, LineFields& fields, std::string& scratch);
+    // slack: how many bytes past the line may be read (SourceText::Slack).
+    static void SplitFields(std::string_view line, LineFields& fields, std::string& scratch, size_t slack = 0);
 
     bool BuildLabelTable(const SourceText& source, MessageSink& messages);
     int FindLabel(std::string_view name) const;

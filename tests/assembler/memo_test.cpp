@@ -1,4 +1,5 @@
-// Repeated lines answered from the memo give exactly what the plain passes give.
+// Repeated lines answered from the memo, and lines scanned within one buffer, give
+// exactly what the plain passes over separate lines give.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,9 +18,7 @@ struct Outcome {
     int32_t origin;
 };
 
-Outcome CompileText(const std::string& text, bool reuse) {
-    SourceBuffer source;
-    source.Assign(text);
+Outcome CompileSource(const SourceText& source, bool reuse) {
     ZXCompiler compiler;
     compiler.reuseRepeatedForms = reuse;
     MessageLog log;
@@ -27,8 +26,21 @@ Outcome CompileText(const std::string& text, bool reuse) {
     return {log.lines, compiler.code, compiler.lineAddress, compiler.origin};
 }
 
+// The whole file in one buffer (whose lines may be scanned past their end), or every
+// line a string of its own.
+Outcome CompileText(const std::string& text, bool reuse, bool buffered = true) {
+    if (buffered) {
+        SourceBuffer source;
+        source.Assign(text);
+        return CompileSource(source, reuse);
+    }
+    std::vector<std::string> lines;
+    for (std::string_view line : SplitSourceLines(text)) lines.emplace_back(line);
+    return CompileSource(LineList(std::move(lines)), reuse);
+}
+
 void ExpectSameEitherWay(const std::string& text, const std::string& name) {
-    const Outcome plain = CompileText(text, false);
+    const Outcome plain = CompileText(text, false, false);
     const Outcome reused = CompileText(text, true);
     EXPECT_EQ(reused.messages, plain.messages) << name;
     EXPECT_EQ(reused.code, plain.code) << name;
