@@ -37,15 +37,15 @@ int FormMemo::Find(Mnemonic m, std::string_view operands) {
         const int32_t e = slots_[slot];
         if (e == kNone) break;
         const Entry& entry = entries_[static_cast<size_t>(e)];
-        if (entry.hash == static_cast<uint32_t>(hash) && entry.mnemonic == m && entry.keyLength == operands.size() &&
+        if (entry.tag == static_cast<uint8_t>(hash >> 56) && entry.mnemonic == m && entry.keyLength == operands.size() &&
             std::memcmp(keys_.data() + entry.keyBegin, operands.data(), operands.size()) == 0)
             return e;
         slot = (slot + 1) & mask_;
     }
     // Half the slots stay free, so probes stay short.
     if (entries_.size() >= kMaxEntries || 2 * (entries_.size() + 1) > slots_.size()) return kNone;
-    entries_.push_back({static_cast<uint32_t>(hash), static_cast<uint32_t>(keys_.size()), 0,
-                        static_cast<uint16_t>(operands.size()), kNoBytes, kUnknown, m});
+    entries_.push_back({static_cast<uint32_t>(keys_.size()), 0, kUnknown, static_cast<uint8_t>(operands.size()), kNoBytes,
+                        m, static_cast<uint8_t>(hash >> 56)});
     keys_.append(operands);
     slots_[slot] = static_cast<int32_t>(entries_.size() - 1);
     return slots_[slot];
@@ -64,6 +64,6 @@ void FormMemo::SetBytes(int entry, std::string_view hex) {
     if (hex.size() > kMaxHex) return;
     Entry& e = entries_[static_cast<size_t>(entry)];
     e.hexBegin = static_cast<uint32_t>(hexes_.size());
-    e.hexLength = static_cast<uint16_t>(hex.size());
+    e.hexLength = static_cast<uint8_t>(hex.size());
     hexes_.append(hex);
 }

@@ -35,18 +35,18 @@ public:
     void SetBytes(int entry, std::string_view hex);
 
 private:
-    struct Entry {
-        uint32_t hash;
+    struct Entry {  // sixteen bytes
         uint32_t keyBegin;
         uint32_t hexBegin;
-        uint16_t keyLength;
-        uint16_t hexLength;  // kNoBytes until encoded
         int32_t size;
+        uint8_t keyLength;
+        uint8_t hexLength;  // kNoBytes until encoded
         Mnemonic mnemonic;
+        uint8_t tag;  // eight bits of the hash, to pass over most other keys unread
     };
     static constexpr size_t kMaxKey = 48;
     static constexpr size_t kMaxHex = 64;
-    static constexpr uint16_t kNoBytes = UINT16_MAX;
+    static constexpr uint8_t kNoBytes = UINT8_MAX;
     static constexpr size_t kMaxEntries = 1 << 16;
 
     std::vector<int32_t> slots_;
