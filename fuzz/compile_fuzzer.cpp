@@ -1,4 +1,4 @@
-// Fuzz target: a whole source through Compile, twice on one compiler, with the results compared.
+// Fuzz target: a whole source through Compile, twice on one compiler and in other ways, compared.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -124,5 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZXCompiler plain;
     plain.reuseRepeatedForms = false;
     Same(first, Run(plain, source), "compilation without the memo");
+
+    // The buffer lets line scans read past a line's end: that must change nothing either.
+    ZXCompiler fromBuffer;
+    Same(first, Run(fromBuffer, buffer), "compilation of the source buffer");
     return 0;
 }
