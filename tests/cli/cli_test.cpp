@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run_process.h"
+#include "asm_test.h"
 
 namespace fs = std::filesystem;
 
@@ -15,30 +15,13 @@ const std::string kSuccessLines =
     "Старт компиляции...\nПостроение таблицы меток...\nТаблица меток создана\n"
     "Компиляция завершена\nСоздание байткода...\nБайткода создан\n";
 
-class CliTest : public ::testing::Test {
+class CliTest : public AsmTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kovrask-cli-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     fs::path Fixture(const std::string& name) {
         const fs::path p = dir / name;
         fs::copy_file(fs::path(CLI_FIXTURES) / name, p);
         return p;
     }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static ProcessResult Asm(std::vector<std::string> args) {
-        args.insert(args.begin(), KOVRASK_ASM);
-        return RunProcess(args);
-    }
-    fs::path dir;
 };
 
 TEST_F(CliTest, AssemblesDirectivesByteForByteNextToTheSource) {

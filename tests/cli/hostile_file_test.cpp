@@ -6,42 +6,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run_process.h"
+#include "asm_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class HostileFileTest : public ::testing::Test {
+class HostileFileTest : public AsmTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kovrask-hostile-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path Write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static ProcessResult Asm(const fs::path& source) {
-        return RunProcess({KOVRASK_ASM, source.string()});
-    }
+    static ProcessResult Asm(const fs::path& source) { return AsmTest::Asm({source.string()}); }
     // The last line printed, without its line end.
     static std::string LastLine(const std::string& out) {
         std::string text = out;
         if (!text.empty() && text.back() == '\n') text.pop_back();
         return text.substr(text.rfind('\n') + 1);
     }
-    fs::path dir;
 };
 
 // "Строка N: reason" with one of the assembler's reasons.

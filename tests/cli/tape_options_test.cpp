@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run_process.h"
+#include "asm_test.h"
 
 namespace fs = std::filesystem;
 
@@ -29,30 +29,10 @@ const char* const kProgram =
     "        ENT START\n";
 constexpr size_t kProgramBytes = 18;
 
-class TapeOptionsTest : public ::testing::Test {
+class TapeOptionsTest : public AsmTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kovrask-cli-tape-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path Source(const std::string& name, const std::string& text) {
-        const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
+    fs::path Source(const std::string& name, const std::string& text) { return Write(name, text); }
     std::string P(const std::string& name) const { return (dir / name).string(); }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static ProcessResult Asm(std::vector<std::string> args) {
-        args.insert(args.begin(), KOVRASK_ASM);
-        return RunProcess(args);
-    }
     // The files in the directory besides the source.
     std::vector<std::string> Outputs(const std::string& source) const {
         std::vector<std::string> names;
@@ -61,7 +41,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir;
 };
 
 // The TAP block lengths and the name in a header at the given offset.
