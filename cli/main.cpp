@@ -104,9 +104,11 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
 void PrepareHeapFor(const std::string& path) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(M_MMAP_THRESHOLD)
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < (8 << 20)) return;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < (8 << 20) ||
+        static_cast<size_t>(st.st_size) > SourceBuffer::kMaxBytes)
+        return;  // small, or refused anyway
     // The tables and the code take about three times the source.
-    const size_t bytes = std::min<size_t>(static_cast<size_t>(st.st_size) * 4, SourceBuffer::kMaxBytes);
+    const size_t bytes = static_cast<size_t>(st.st_size) * 4;
     mallopt(M_MMAP_THRESHOLD, 512 << 20);  // big blocks from the heap too, not separate mappings
     mallopt(M_TRIM_THRESHOLD, 1 << 30);    // and the region stays once freed
     void* block = std::malloc(bytes);

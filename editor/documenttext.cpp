@@ -65,10 +65,6 @@ QString Cp1251Unavailable()
 
 bool DecodeSource(const QByteArray& bytes, DecodedSource& out, QString& error)
 {
-    if (bytes.contains('\0')) {
-        error = QStringLiteral("в файле есть нулевые байты, это не текст");
-        return false;
-    }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom || !IsAscii(bytes)) {
         // Stateless, so a sequence cut off at the end counts as an error too.

@@ -495,6 +495,8 @@ bool TForm1::LoadDocument(const QString& path)
     };
     if (info.isDir())
         return failed(QStringLiteral("это папка, а не файл"));
+    if (info.size() > static_cast<qint64>(SourceBuffer::kMaxBytes))
+        return failed(QStringLiteral("файл больше 1 ГБ, это не исходный текст"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(file.errorString());

@@ -107,8 +107,13 @@ TEST(LimitTest, LongLinesAndManyLinesAssembleInFull) {
 TEST(LimitTest, TwentyThousandLabelsEachResolveToTheirOwnLine) {
     constexpr int kLabels = 20'000;
     std::vector<std::string> lines;
-    for (int i = 0; i < kLabels; ++i)
-        lines.push_back("L" + std::to_string(i) + "\tJP L" + std::to_string(kLabels - 1 - i));
+    for (int i = 0; i < kLabels; ++i) {
+        std::string line = "L";
+        line += std::to_string(i);
+        line += "\tJP L";
+        line += std::to_string(kLabels - 1 - i);
+        lines.push_back(line);
+    }
     const Outcome o = CompileLines(lines);
     ASSERT_TRUE(o.compiled) << Last(o);
     ASSERT_EQ(o.code.size(), 3u * kLabels);

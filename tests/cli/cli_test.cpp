@@ -37,7 +37,7 @@ TEST_F(CliTest, AssemblesDirectivesByteForByteNextToTheSource) {
 
 TEST_F(CliTest, OutputOptionChoosesTheCodeFile) {
     const fs::path src = Fixture("directives.txt");
-    for (const std::string& form : {"-o", "--output"}) {
+    for (const std::string form : {"-o", "--output"}) {
         const fs::path out = dir / (form.substr(form.find_first_not_of('-')) + ".bin");
         const auto r = Asm({src.string(), form, out.string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -175,6 +175,22 @@ private slots:
                  QByteArray::fromHex("C30300C9"));
     }
 
+    // Binary junk opened by mistake: it opens, compiles to the usual error line, and saving
+    // gives back its bytes.
+    void fileThatIsNoTextOpensCompilesAndSavesWhole()
+    {
+        WindowUnderTest w;
+        const QByteArray bytes("        NOP\r\n\x01\x00\xFF \x00NOP\r\n", 20);
+        QVERIFY(WriteBytes(path("junk.txt"), bytes));
+        w.dialogs.files = {path("junk.txt")};
+        w->OpenDocument();
+        QVERIFY(w.dialogs.errors.isEmpty());
+        w->Compile1->trigger();
+        QCOMPARE(MessageLines(*w.window).constLast(), QStringLiteral("Строка 2: Команда не найдена"));
+        QVERIFY(w->SaveDocument());
+        QCOMPARE(ReadBytes(path("junk.txt")), bytes);
+    }
+
     void characterOutside1251StopsTheCompilationAtItsLine()
     {
         WindowUnderTest w;

@@ -410,7 +410,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder") << "folder.txt" << "папка";
-        QTest::newRow("binary") << "binary.txt" << "нулевые байты";
     }
     void unreadableFilesAreReportedAndChangeNothing()
     {
@@ -418,7 +417,6 @@ private slots:
         QFETCH(QString, reason);
         WindowUnderTest w;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.txt")));
-        QVERIFY(WriteBytes(path("binary.txt"), QByteArray("\x01\x00\x02", 3)));
         const QString file = dir.filePath(name);
         QTest::keyClicks(w->Memo2, "keep");
         w.dialogs.unsaved = {UnsavedAnswer::Discard};

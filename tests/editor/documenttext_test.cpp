@@ -66,12 +66,12 @@ private slots:
         QCOMPARE(out, written);
     }
 
-    // Every byte but NUL and the line breaks, the non-breaking space A0 and the unassigned 98
+    // Every byte but the line breaks, NUL, the non-breaking space A0 and the unassigned 98
     // among them, comes back as it was.
     void everyByteOfCodePage1251RoundTrips()
     {
         QByteArray bytes;
-        for (int b = 1; b < 256; ++b) {
+        for (int b = 0; b < 256; ++b) {
             if (b != '\r' && b != '\n')
                 bytes += char(b);
             if (b % 32 == 31)
@@ -100,12 +100,17 @@ private slots:
         QCOMPARE(out, bytes);
     }
 
-    void nulBytesAreNoText()
+    // A file that is no text still opens, and saving it gives back the same bytes.
+    void nulBytesComeBackAsTheyWere()
     {
+        const QByteArray bytes("LD A,5\0\x01\r\n\0", 11);
         DecodedSource decoded;
         QString error;
-        QVERIFY(!DecodeSource(QByteArray("LD A,5\0\x01", 8), decoded, error));
-        QVERIFY(error.contains(QStringLiteral("нулевые байты")));
+        QVERIFY(DecodeSource(bytes, decoded, error));
+        QCOMPARE(decoded.text.count(QChar(0)), 2);
+        QByteArray out;
+        QVERIFY(EncodeSource(decoded.text, decoded.encoding, decoded.byteOrderMark, out, error));
+        QCOMPARE(out, bytes);
     }
 
     void characterOutsideCodePage1251IsNamedWithItsLine()

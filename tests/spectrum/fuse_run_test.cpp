@@ -202,15 +202,6 @@ TEST(FuseRunTest, SnapshotShowsTheProgram) {
     std::vector<std::string> command;
     ASSERT_TRUE(PrepareRun(image, (dir / "run.z80").string(), command, error)) << error;
 
-    Child server;
-    const std::string display = StartXvfb(server);
-    ASSERT_NE(display, "") << "Xvfb did not start" << (server.Running() ? "" : ": " + server.Ending());
-
-    // A home of its own keeps the user's Fuse settings out; no sound card in CI.
-    Child fuse;
-    ASSERT_TRUE(fuse.Start(command, {"DISPLAY=" + display, "HOME=" + dir.string(), "SDL_AUDIODRIVER=dummy",
-                                     "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")}));
-
     // Fuse takes a moment to open its window and load the snapshot: look until the picture
     // shows the 256x192 screen (or a multiple) all blue, framed by the red border.
     const auto shows = [](const Box& border, const Box& paper) {
@@ -222,17 +213,36 @@ TEST(FuseRunTest, SnapshotShowsTheProgram) {
     int width = 0, height = 0;
     Box border, paper;
     bool shown = false;
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    while (!shown && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(fuse.Running()) << "Fuse ended early: " << fuse.Ending();
-        if (!CaptureScreen(display, rgb, width, height)) continue;
-        border = FindColour(rgb, width, height, true, false, false);
-        paper = FindColour(rgb, width, height, false, false, true);
-        shown = shows(border, paper);
+    std::string ended;
+    // On a loaded machine Fuse now and then fails to set up its display and quits at once;
+    // that says nothing of the snapshot, so it gets another go on a new server.
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        Child server;
+        const std::string display = StartXvfb(server);
+        ASSERT_NE(display, "") << "Xvfb did not start" << (server.Running() ? "" : ": " + server.Ending());
+
+        // A home of its own keeps the user's Fuse settings out; no sound card in CI.
+        Child fuse;
+        ASSERT_TRUE(fuse.Start(command, {"DISPLAY=" + display, "HOME=" + dir.string(), "SDL_AUDIODRIVER=dummy",
+                                         "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")}));
+        ended.clear();
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (!shown && ended.empty() && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!fuse.Running()) {
+                ended = fuse.Ending();
+                break;
+            }
+            if (!CaptureScreen(display, rgb, width, height)) continue;
+            border = FindColour(rgb, width, height, true, false, false);
+            paper = FindColour(rgb, width, height, false, false, true);
+            shown = shows(border, paper);
+        }
+        fuse.Stop();
+        server.Stop();
+        if (ended.empty()) break;  // Fuse ran: what it showed is the answer
     }
-    fuse.Stop();
-    server.Stop();
+    ASSERT_TRUE(shown || ended.empty()) << "Fuse ended early three times: " << ended;
     EXPECT_TRUE(shown) << "blue " << paper.count << " pixels in " << paper.left << "," << paper.top << "-"
                        << paper.right << "," << paper.bottom << "; red " << border.count << " pixels in "
                        << border.left << "," << border.top << "-" << border.right << "," << border.bottom;
