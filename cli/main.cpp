@@ -12,7 +12,7 @@
 
 #include "codefile.h"
 #include "source.h"
-#include "spectrumfiles.h"
+#include "zxfiles.h"
 #include "zxcompiler.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // libspectrum through dlopen; its error function keeps the text for the caller to report.
-#include "libspectrumglue.h"
+#include "formatlibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 // kovrask-asm's --tap, --tzx, --sna, --z80, --name and --no-loader.
-#include "spectrumfiles.h"
+#include "zxfiles.h"
 
 #include "emulator.h"
 #include "programimage.h"

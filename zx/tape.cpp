@@ -7,7 +7,7 @@
 
 #include "basic.h"
 #include "codefile.h"
-#include "libspectrumglue.h"
+#include "formatlibrary.h"
 
 namespace spectrum {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "codefile.h"
-#include "libspectrumglue.h"
+#include "formatlibrary.h"
 
 namespace spectrum {
 
