@@ -28,5 +28,5 @@ Mnemonic LookupMnemonic(std::string_view text);
 // The name as written in source, "" for Unknown.
 std::string_view MnemonicName(Mnemonic m);
 
-// Every mnemonic, in enum order (for tables and the editor's highlighting).
+// How many mnemonics there are: the enum counts them from 1 to this.
 inline constexpr int kMnemonicCount = static_cast<int>(Mnemonic::SRL);
