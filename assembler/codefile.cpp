@@ -97,9 +97,13 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     // A regular file is read straight into place in one go; the loop only goes on past its
     // size for a file that grows meanwhile or a device without a size.
     size_t chunk = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+    // Room past the end, for the read that finds it and for a caller that pads the text,
+    // so that the bytes are never moved (each new page costs a fault).
+    bytes.reserve(chunk + 64);
     for (;;) {
-        if (bytes.size() >= maxBytes) chunk = 1;  // one more byte tells a file past the limit
         const size_t used = bytes.size();
+        if (bytes.capacity() > used + 64) chunk = bytes.capacity() - used - 64;
+        if (used >= maxBytes) chunk = 1;  // one more byte tells a file past the limit
         bytes.resize(used + chunk);
         const ssize_t n = read(fd, bytes.data() + used, chunk);
         if (n < 0) {

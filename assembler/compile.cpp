@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "runeach.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,6 +42,7 @@ void ZXCompiler::Reset() {
     codeLength = 0;
     sizedBytes_ = 0;
     lineCache_.clear();
+    spans_.clear();
     memo_.Clear();
     labelsIndexed_ = false;
     labelIndex_.clear();
@@ -136,6 +139,60 @@ void ZXCompiler::SplitLine(std::string_view line, std::string& label, std::strin
     operands.assign(fields.operands);
 }
 
+void ZXCompiler::EncodeSpan(const SourceText& source, const ZXCompiler& owner, Span& span, char* out,
+                            size_t spanDigits) {
+    // Every line must encode to the size the first pass gave it, or all later addresses
+    // are wrong. The forms can still part ways when a label is spelled like an operand
+    // (a label HL turns (HL) into an address), so each address is checked against the
+    // bytes so far; a mismatch is the fault of the last line that is no EQU. The ORG
+    // lines set origin again on the way, as they did in the first pass.
+    size_t written = 0;
+    origin = span.origin;
+    LineFields fields;
+    std::string scratch;
+    int previous = -1;
+    const auto stop = [&](int line) {
+        span.failed = line;
+        span.written = written;
+    };
+    for (int i = span.begin; i < span.end; ++i) {
+        const SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
+        if (cached.mnemonic != Mnemonic::EQU) {
+            if (previous >= 0 &&
+                owner.lineAddress[static_cast<size_t>(i)] != span.bytes + static_cast<int64_t>(written / 2) + origin)
+                return stop(previous);
+            previous = i;
+        }
+        std::string_view operands;
+        std::string encoded;
+        std::string_view bytes;
+        const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
+        if (entry == FormMemo::kNone || !memo_.Bytes(entry, bytes)) {
+            if (entry != FormMemo::kNone) {
+                operands = memo_.Key(entry);
+            } else if (cached.flags & kInLine) {
+                operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
+            } else {
+                SplitFields(source.Line(i), fields, scratch, source.Slack());
+                operands = fields.operands;
+            }
+            encoded = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
+            if (encoded == kEncodeError) return stop(i);
+            if (entry != FormMemo::kNone) memo_.SetBytes(entry, encoded);
+            bytes = encoded;
+        }
+        if (bytes.size() > spanDigits - written) {
+            // Longer than the first pass said, and no room for it: this line is at fault.
+            span.overflow.assign(bytes);
+            return stop(i);
+        }
+        std::memcpy(out + written, bytes.data(), bytes.size());
+        written += bytes.size();
+    }
+    if (previous >= 0 && written != spanDigits) return stop(previous);
+    span.written = written;
+}
+
 bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     messages.Clear();
     messages.Append(msg::kStart);
@@ -143,54 +200,25 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     messages.Append(msg::kLabelsStart);
     if (!BuildLabelTable(source, messages)) return false;
     messages.Append(msg::kLabelsDone);
-    hexCode.reserve(static_cast<size_t>(2 * sizedBytes_));
 
-    LineFields fields;
-    std::string scratch;
-    // Every line must encode to the size the first pass gave it, or all later addresses
-    // are wrong. The forms can still part ways when a label is spelled like an operand
-    // (a label HL turns (HL) into an address), so each address is checked against the
-    // bytes so far; a mismatch is the fault of the last line that is no EQU. The ORG
-    // lines set origin again on the way, as they did in the first pass.
-    origin = 0;
-    int previous = -1;
-    for (int i = 0; i < source.LineCount(); ++i) {
-        const SplitLineCache& cached = lineCache_[static_cast<size_t>(i)];
-        if (cached.mnemonic != Mnemonic::EQU) {
-            if (previous >= 0 &&
-                lineAddress[static_cast<size_t>(i)] != static_cast<int64_t>(hexCode.size() / 2) + origin) {
-                messages.Append(LineMessage(previous, msg::kError));
-                return false;
-            }
-            previous = i;
-        }
-        std::string_view operands;
-        const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
-        if (entry != FormMemo::kNone) {
-            std::string_view known;
-            if (memo_.Bytes(entry, known)) {
-                hexCode += known;
-                continue;
-            }
-            operands = memo_.Key(entry);
-        } else if (cached.flags & kInLine) {
-            operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
-        } else {
-            SplitFields(source.Line(i), fields, scratch, source.Slack());
-            operands = fields.operands;
-        }
-        const std::string bytes = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
-        if (bytes == kEncodeError) {
-            messages.Append(LineMessage(i, msg::kError));
-            return false;
-        }
-        if (entry != FormMemo::kNone) memo_.SetBytes(entry, bytes);
-        hexCode += bytes;
-    }
-    if (static_cast<int64_t>(hexCode.size() / 2) != sizedBytes_) {
-        messages.Append(LineMessage(previous, msg::kError));
+    // Each span writes its own part of the text, which the first pass has measured.
+    hexCode.resize(2 * static_cast<size_t>(sizedBytes_));
+    RunEach(static_cast<int>(spans_.size()), [&](int k) {
+        Span& span = spans_[static_cast<size_t>(k)];
+        const int64_t end = k + 1 < static_cast<int>(spans_.size()) ? spans_[static_cast<size_t>(k) + 1].bytes : sizedBytes_;
+        span.sizer->EncodeSpan(source, *this, span, hexCode.data() + 2 * static_cast<size_t>(span.bytes),
+                               2 * static_cast<size_t>(end - span.bytes));
+    });
+    for (const Span& span : spans_) {
+        if (span.failed < 0) continue;
+        // What one pass in line order would have left: the text up to the failed line.
+        hexCode.resize(2 * static_cast<size_t>(span.bytes) + span.written);
+        hexCode += span.overflow;
+        origin = span.sizer->origin;
+        messages.Append(LineMessage(span.failed, msg::kError));
         return false;
     }
+    origin = spans_.empty() ? 0 : spans_.back().sizer->origin;
     messages.Append(msg::kCompileDone);
     messages.Append(msg::kCodeStart);
     BuildCode();

@@ -70,9 +70,10 @@ std::string ZXCompiler::EncodeJump(Mnemonic m, int lineIndex)
         } else {
             return Error();
         }
-        if (lineIndex < 0 || lineIndex >= static_cast<int>(lineAddress.size()))
+        const std::vector<int32_t>& addresses = helped_ != nullptr ? helped_->lineAddress : lineAddress;
+        if (lineIndex < 0 || lineIndex >= static_cast<int>(addresses.size()))
             return Error();
-        const int64_t e = int64_t{target->HexValue()} - (int64_t{lineAddress[lineIndex]} + 2);
+        const int64_t e = int64_t{target->HexValue()} - (int64_t{addresses[static_cast<size_t>(lineIndex)]} + 2);
         if (e < -128 || e > 127)
             return Error();
         if (target == &operand2) {

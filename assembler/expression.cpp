@@ -30,6 +30,7 @@ void ZXCompiler::IndexLabels() {
 }
 
 int ZXCompiler::FindLabel(std::string_view name) const {
+    if (helped_ != nullptr) return helped_->FindLabel(name);
     if (name.empty()) return -1;
     if (labelsIndexed_) return labelIndex_.Find(lineLabel, name);
     for (size_t k = 0; k < lineLabel.LabelledCount(); ++k)
@@ -38,12 +39,16 @@ int ZXCompiler::FindLabel(std::string_view name) const {
 }
 
 bool ZXCompiler::LabelValue(std::string_view name, int32_t& value) const {
+    if (helped_ != nullptr) return helped_->LabelValue(name, value);
     const int line = FindLabel(name);
     if (line < 0 || static_cast<size_t>(line) >= lineAddress.size()) return false;
     const int32_t entry = lineAddress[static_cast<size_t>(line)];
     if (entry == kEquPending) return false;
-    if (evaluatingEqu_ && line > passLine_) {
-        value = ForwardAddress(line);
+    if (passSource_ != nullptr && line > passLine_) {
+        // A line the first pass has not reached yet: for an EQU it stands for its final
+        // address; elsewhere (a DEFW, which only has to be valid yet) for 0. Its entry
+        // may hold its size meanwhile.
+        value = evaluatingEqu_ ? ForwardAddress(line) : 0;
         return true;
     }
     value = entry;

@@ -20,13 +20,29 @@ void FormMemo::Clear() {
     keys_.clear();
     hexes_.clear();
     mask_ = 0;
+    limit_ = 0;
 }
 
 void FormMemo::Reserve(size_t lines) {
+    // Most sources repeat a few thousand forms: the table starts small and grows with
+    // them, so that a short source touches little memory.
+    limit_ = std::min(lines, kMaxEntries);
     size_t capacity = 64;
-    while (capacity < 2 * std::min(lines, kMaxEntries)) capacity *= 2;
+    while (capacity < 2 * std::min(limit_, size_t{1024})) capacity *= 2;
     slots_.assign(capacity, kNone);
     mask_ = capacity - 1;
+}
+
+void FormMemo::Grow() {
+    const size_t capacity = 2 * slots_.size();
+    slots_.assign(capacity, kNone);
+    mask_ = capacity - 1;
+    for (size_t e = 0; e < entries_.size(); ++e) {
+        const Entry& entry = entries_[e];
+        size_t slot = HashForm(entry.mnemonic, std::string_view(keys_.data() + entry.keyBegin, entry.keyLength)) & mask_;
+        while (slots_[slot] != kNone) slot = (slot + 1) & mask_;
+        slots_[slot] = static_cast<int32_t>(e);
+    }
 }
 
 int FormMemo::Find(Mnemonic m, std::string_view operands) {
@@ -42,8 +58,13 @@ int FormMemo::Find(Mnemonic m, std::string_view operands) {
             return e;
         slot = (slot + 1) & mask_;
     }
+    if (entries_.size() >= limit_) return kNone;
     // Half the slots stay free, so probes stay short.
-    if (entries_.size() >= kMaxEntries || 2 * (entries_.size() + 1) > slots_.size()) return kNone;
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+        Grow();
+        slot = hash & mask_;
+        while (slots_[slot] != kNone) slot = (slot + 1) & mask_;
+    }
     entries_.push_back({static_cast<uint32_t>(keys_.size()), 0, kUnknown, static_cast<uint8_t>(operands.size()), kNoBytes,
                         m, static_cast<uint8_t>(hash >> 56)});
     keys_.append(operands);

@@ -54,4 +54,6 @@ private:
     std::string keys_;
     std::string hexes_;
     size_t mask_ = 0;
+    size_t limit_ = 0;  // the most entries, never above kMaxEntries
+    void Grow();
 };

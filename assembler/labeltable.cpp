@@ -1,6 +1,11 @@
 // The first pass: every line's label, address or EQU value, and its size.
 #include "zxcompiler.h"
 
+#include <algorithm>
+#include <thread>
+
+#include "runeach.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -29,10 +34,11 @@ bool ZXCompiler::Memoizable(Mnemonic m) {
     }
 }
 
-void ZXCompiler::CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m, int entry) {
-    SplitLineCache& c = lineCache_[static_cast<size_t>(i)];
+void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m,
+                           int entry) {
     c.mnemonic = m;
     c.flags = fields.mnemonic.empty() ? 0 : kHasMnemonic;
+    c.where = 0;
     if (entry != FormMemo::kNone) {
         c.flags |= kMemo;
         c.where = static_cast<uint16_t>(entry);
@@ -44,6 +50,58 @@ void ZXCompiler::CacheLine(int i, std::string_view line, const LineFields& field
     if (inLine && begin <= UINT8_MAX && fields.operands.size() <= UINT8_MAX) {
         c.flags |= kInLine;
         c.where = fields.operands.empty() ? 0 : static_cast<uint16_t>(begin << 8 | fields.operands.size());
+    }
+}
+
+namespace {
+
+// The lines whose size or value depends on the lines before them: sized in line order.
+bool SizedInOrder(Mnemonic m) { return m == Mnemonic::ORG || m == Mnemonic::EQU || m == Mnemonic::DEFW; }
+
+}  // namespace
+
+void ZXCompiler::PlanSpans(int lines) {
+    int count = threads > 0 ? threads : static_cast<int>(std::min(std::thread::hardware_concurrency(), 8u));
+    count = std::clamp(std::min(count, lines / std::max(1, linesPerThread)), 1, 64);
+    spans_.assign(static_cast<size_t>(count), Span{});
+    while (helpers_.size() + 1 < spans_.size()) helpers_.push_back(std::make_unique<ZXCompiler>());
+    for (int k = 0; k < count; ++k) {
+        Span& span = spans_[static_cast<size_t>(k)];
+        span.begin = static_cast<int>(int64_t{lines} * k / count);
+        span.end = static_cast<int>(int64_t{lines} * (k + 1) / count);
+        span.sizer = k == 0 ? this : helpers_[static_cast<size_t>(k - 1)].get();
+        ZXCompiler& sizer = *span.sizer;
+        if (k > 0) {
+            sizer.helped_ = this;
+            sizer.reuseRepeatedForms = reuseRepeatedForms;
+            sizer.origin = 0;
+            sizer.memo_.Clear();
+        }
+        sizer.memo_.Reserve(static_cast<size_t>(span.end - span.begin));
+    }
+}
+
+void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Span& span) {
+    LineFields fields;
+    std::string scratch;
+    const size_t slack = source.Slack();
+    for (int i = span.begin; i < span.end; ++i) {
+        const std::string_view line = source.Line(i);
+        SplitFields(line, fields, scratch, slack);
+        const Mnemonic m = LookupMnemonic(fields.mnemonic);
+        SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
+        if (SizedInOrder(m)) {
+            CacheLine(cached, line, fields, m, FormMemo::kNone);
+            continue;
+        }
+        const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, fields.operands) : FormMemo::kNone;
+        CacheLine(cached, line, fields, m, entry);
+        int size = entry != FormMemo::kNone ? memo_.Size(entry) : FormMemo::kUnknown;
+        if (size == FormMemo::kUnknown) {
+            size = InstructionLength(m, !fields.mnemonic.empty(), fields.operands);
+            if (entry != FormMemo::kNone) memo_.SetSize(entry, size);
+        }
+        owner.lineAddress[static_cast<size_t>(i)] = size;
     }
 }
 
@@ -59,10 +117,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineLabel.clear();
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
-    memo_.Reserve(static_cast<size_t>(lines));
 
-    LineFields fields;
-    std::string scratch;
     for (int i = 0; i < lines; ++i) {
         bool isEqu = false;
         lineLabel.push_back(LabelOf(source.Line(i), isEqu));
@@ -70,42 +125,59 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     }
     IndexLabels();
 
+    // Sizes depend on the text of the line and on which labels exist, never on where the
+    // line stands: the spans are sized side by side, each line's size kept in its address.
+    PlanSpans(lines);
+    RunEach(static_cast<int>(spans_.size()), [&](int k) {
+        const Span& span = spans_[static_cast<size_t>(k)];
+        span.sizer->SizeSpan(source, *this, span);
+    });
+
+    // Then, in line order: the addresses, and the lines that need the ones before them.
     passSource_ = &source;
     forwardKnown_ = false;
+    LineFields fields;
+    std::string scratch;
     const size_t slack = source.Slack();
     bool ok = true;
     int64_t count = 0;
-    for (int i = 0; i < lines && ok; ++i) {
-        passLine_ = i;
-        const std::string_view line = source.Line(i);
-        SplitFields(line, fields, scratch, slack);
-        const Mnemonic m = LookupMnemonic(fields.mnemonic);
-        const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, fields.operands) : FormMemo::kNone;
-        CacheLine(i, line, fields, m, entry);
-        if (m == Mnemonic::EQU) {
-            if (fields.label.empty()) {
-                messages.Append(LineMessage(i, msg::kNoLabel));
-                ok = false;
-                break;
-            }
-            VarElement expression;
-            expression.text = fields.operands;
-            evaluatingEqu_ = true;
-            const bool evaluated = Evaluate(expression);
-            evaluatingEqu_ = false;
-            if (!evaluated) {
-                messages.Append(LineMessage(i, msg::kBadExpression));
-                ok = false;
-                break;
-            }
-            lineAddress[static_cast<size_t>(i)] = expression.value;
-        } else {
-            lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
+    size_t next = 0;  // the next span to begin
+    int i = 0;
+    for (; i < lines; ++i) {
+        if (next < spans_.size() && spans_[next].begin == i) {
+            spans_[next].bytes = count;
+            spans_[next].origin = origin;
+            ++next;
         }
-        int size = entry != FormMemo::kNone ? memo_.Size(entry) : FormMemo::kUnknown;
-        if (size == FormMemo::kUnknown) {
-            size = InstructionLength(m, !fields.mnemonic.empty(), fields.operands);
-            if (entry != FormMemo::kNone) memo_.SetSize(entry, size);
+        passLine_ = i;
+        const Mnemonic m = lineCache_[static_cast<size_t>(i)].mnemonic;
+        int size = 0;
+        if (!SizedInOrder(m)) {
+            size = lineAddress[static_cast<size_t>(i)];
+            lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
+        } else {
+            SplitFields(source.Line(i), fields, scratch, slack);
+            if (m == Mnemonic::EQU) {
+                if (fields.label.empty()) {
+                    messages.Append(LineMessage(i, msg::kNoLabel));
+                    ok = false;
+                    break;
+                }
+                VarElement expression;
+                expression.text = fields.operands;
+                evaluatingEqu_ = true;
+                const bool evaluated = Evaluate(expression);
+                evaluatingEqu_ = false;
+                if (!evaluated) {
+                    messages.Append(LineMessage(i, msg::kBadExpression));
+                    ok = false;
+                    break;
+                }
+                lineAddress[static_cast<size_t>(i)] = expression.value;
+            } else {
+                lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
+            }
+            size = InstructionLength(m, true, fields.operands);
         }
         if (size < 0) {
             messages.Append(LineMessage(i, msg::kNoCommand));
@@ -116,7 +188,13 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         if (count > kMaxCodeBytes) {
             messages.Append(LineMessage(i, msg::kCodeTooLong));
             ok = false;
+            break;
         }
+    }
+    if (!ok) {
+        // The lines after the stop hold sizes, not addresses: they get none, as if never reached.
+        for (size_t j = static_cast<size_t>(i) + 1; j < lineAddress.size(); ++j)
+            if (lineAddress[j] != kEquPending) lineAddress[j] = 0;
     }
     sizedBytes_ = count;
     passSource_ = nullptr;

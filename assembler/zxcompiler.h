@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,11 @@ public:
     // Whether repeated lines are answered from the memo (the results are the same either
     // way; tests compare the two).
     bool reuseRepeatedForms = true;
+    // How many threads may share the sizing and the encoding of a large source: 0 lets the
+    // machine decide, 1 keeps all on the calling thread. The results are the same.
+    int threads = 0;
+    // The fewest lines worth a thread of their own.
+    int linesPerThread = 2048;
 
 private:
     friend class VarElement;  // IsWordList reads the label table's pass state
@@ -126,7 +132,8 @@ private:
     static constexpr uint8_t kHasMnemonic = 1;
     static constexpr uint8_t kMemo = 2;
     static constexpr uint8_t kInLine = 4;  // neither (operands far out or long): split again
-    void CacheLine(int i, std::string_view line, const LineFields& fields, Mnemonic m, int entry);
+    static void CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m,
+                          int entry);
     // Forms whose size and bytes are the same wherever they stand in one compilation:
     // not ORG (it sets the origin), JR and DJNZ (they depend on their own address), DEFW
     // (an item naming an EQU is valid only once the EQU has its value), nor the lines
@@ -136,6 +143,33 @@ private:
 
     // Repeated forms; see FormMemo. On unless a test compares against the plain passes.
     FormMemo memo_;
+
+    // A large source is cut into spans of lines, sized and encoded each by one compiler: this
+    // one for the first span, a helper for every other. The lines that depend on the lines
+    // before them (ORG, EQU, DEFW) are sized afterwards, in order, by this one.
+    struct Span {
+        int begin = 0;
+        int end = 0;
+        ZXCompiler* sizer = nullptr;
+        int64_t bytes = 0;   // the code before the span, as the first pass sized it
+        int32_t origin = 0;  // the origin at its first line
+        // What encoding the span found: the first line that failed or encoded to another
+        // size than it was given (-1: none), the hexadecimal digits written before it, and
+        // that line's own digits when they did not fit the span.
+        int failed = -1;
+        size_t written = 0;
+        std::string overflow;
+    };
+    std::vector<Span> spans_;
+    std::vector<std::unique_ptr<ZXCompiler>> helpers_;
+    // The compiler a helper works for: labels and addresses are looked up there.
+    const ZXCompiler* helped_ = nullptr;
+    void PlanSpans(int lines);
+    // Sizes the lines of a span that depend on no other line, into owner's tables (the
+    // sizes go where their addresses will be).
+    void SizeSpan(const SourceText& source, ZXCompiler& owner, const Span& span);
+    // Encodes a span into out, its place in owner's hexCode, checking every size.
+    void EncodeSpan(const SourceText& source, const ZXCompiler& owner, Span& span, char* out, size_t spanDigits);
 
     void IndexLabels();
     int32_t ForwardAddress(int line) const;

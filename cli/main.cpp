@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,8 @@ constexpr const char* kUsage =
     "(default: SOURCE with its extension replaced by .zx-code).\n"
     "\n"
     "  -o, --output CODE  write the code to CODE\n"
+    "  -j, --threads N    share a large source among at most N threads\n"
+    "                     (default: one a core, up to 8; 1 keeps to one)\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 constexpr const char* kUsageNotes =
@@ -38,6 +41,7 @@ constexpr const char* kUsageNotes =
 struct Options {
     std::string source;
     std::string output;
+    int threads = 0;
     SpectrumFiles spectrum;
 };
 
@@ -74,6 +78,17 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         if (a == "-o" || a == "--output") {
             if (i + 1 >= args.size()) return UsageError("option " + a + " needs a file name");
             options.output = args[++i];
+            continue;
+        }
+        if (a == "-j" || a == "--threads") {
+            if (i + 1 >= args.size()) return UsageError("option " + a + " needs a number");
+            const std::string& n = args[++i];
+            char* end = nullptr;
+            errno = 0;
+            const long value = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || errno != 0 || value < 1 || value > 64)
+                return UsageError("option " + a + " takes a number from 1 to 64, not " + n);
+            options.threads = static_cast<int>(value);
             continue;
         }
         if (a.rfind("--output=", 0) == 0) {
@@ -148,6 +163,7 @@ int main(int argc, char** argv) {
     SourceBuffer source;
     if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");
     ZXCompiler compiler;
+    compiler.threads = options.threads;
     StdoutMessages messages;
     const bool compiled = compiler.Compile(source, messages);
     std::fflush(stdout);

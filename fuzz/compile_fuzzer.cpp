@@ -128,5 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The buffer lets line scans read past a line's end: that must change nothing either.
     ZXCompiler fromBuffer;
     Same(first, Run(fromBuffer, buffer), "compilation of the source buffer");
+
+    // Spans of a line or more on threads of their own, cut in two ways.
+    for (int threads : {2, 5}) {
+        ZXCompiler spread;
+        spread.threads = threads;
+        spread.linesPerThread = 1;
+        Same(first, Run(spread, source), "compilation on threads");
+    }
     return 0;
 }

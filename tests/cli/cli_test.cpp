@@ -86,6 +86,10 @@ TEST_F(CliTest, CommandErrorsExitTwoWithOneLineNamingTheFile) {
         {{(dir / "folder").string()}, "folder: Is a directory"},
         {{src.string(), "-o", (dir / "nowhere" / "x.bin").string()}, "x.bin: No such file or directory"},
         {{src.string(), "-o", (dir / "folder").string()}, "folder: "},
+        {{src.string(), "-j"}, "-j needs a number"},
+        {{src.string(), "--threads", "0"}, "from 1 to 64, not 0"},
+        {{src.string(), "-j", "65"}, "not 65"},
+        {{src.string(), "-j", "2x"}, "not 2x"},
     };
     for (const auto& c : cases) {
         const auto r = Asm(c.args);
@@ -94,6 +98,29 @@ TEST_F(CliTest, CommandErrorsExitTwoWithOneLineNamingTheFile) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+}
+
+TEST_F(CliTest, ThreadsShareALargeSourceAndGiveTheSameCode) {
+    // 24,000 lines of jumps across the whole program: spans for 8 threads or for 1.
+    const fs::path src = dir / "large.txt";
+    {
+        std::ofstream out(src);
+        out << "\tORG 8000\n";
+        for (int i = 0; i < 6000; ++i)
+            out << "L" << i << "\tLD A,(IX+" << i % 128 << ")\n\tJR L" << i << "\n\tCALL L" << (i * 7919) % 3000
+                << "\n\tDEFB " << i % 256 << "\n";
+    }
+    std::string code;
+    for (const std::string threads : {"1", "8", "3"}) {
+        const fs::path out = dir / ("large-" + threads + ".bin");
+        const auto r = Asm({src.string(), "-j", threads, "-o", out.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const std::string bytes = Read(out);
+        EXPECT_EQ(bytes.size(), 6000u * 9);
+        if (code.empty()) code = bytes;
+        EXPECT_EQ(bytes, code) << threads << " threads";
+    }
+    EXPECT_EQ(code.substr(0, 9), std::string("\xDD\x7E\x00\x18\xFB\xCD\x40\x1F\x00", 9));
 }
 
 TEST_F(CliTest, HelpAndVersion) {
