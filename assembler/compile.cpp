@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 
-#include "runeach.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -203,7 +202,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
 
     // Each span writes its own part of the text, which the first pass has measured.
     hexCode.resize(2 * static_cast<size_t>(sizedBytes_));
-    RunEach(static_cast<int>(spans_.size()), [&](int k) {
+    crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
         Span& span = spans_[static_cast<size_t>(k)];
         const int64_t end = k + 1 < static_cast<int>(spans_.size()) ? spans_[static_cast<size_t>(k) + 1].bytes : sizedBytes_;
         span.sizer->EncodeSpan(source, *this, span, hexCode.data() + 2 * static_cast<size_t>(span.bytes),

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "runeach.h"
 
 namespace {
 
@@ -128,7 +127,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     // Sizes depend on the text of the line and on which labels exist, never on where the
     // line stands: the spans are sized side by side, each line's size kept in its address.
     PlanSpans(lines);
-    RunEach(static_cast<int>(spans_.size()), [&](int k) {
+    crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
         const Span& span = spans_[static_cast<size_t>(k)];
         span.sizer->SizeSpan(source, *this, span);
     });

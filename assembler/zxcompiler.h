@@ -10,6 +10,7 @@
 #include "formmemo.h"
 #include "labelcolumn.h"
 #include "mnemonics.h"
+#include "runeach.h"
 #include "source.h"
 #include "varelement.h"
 
@@ -164,6 +165,7 @@ private:
     std::vector<std::unique_ptr<ZXCompiler>> helpers_;
     // The compiler a helper works for: labels and addresses are looked up there.
     const ZXCompiler* helped_ = nullptr;
+    Crew crew_;  // the threads of the spans past the first
     void PlanSpans(int lines);
     // Sizes the lines of a span that depend on no other line, into owner's tables (the
     // sizes go where their addresses will be).

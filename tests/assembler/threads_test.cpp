@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <sstream>
+#include <stdexcept>
 
 #include "compile_helpers.h"
 
@@ -168,6 +170,27 @@ TEST(ThreadsTest, OneCompilerCompilesLargeAndSmallSourcesInTurn) {
             EXPECT_EQ(compiler.code, CompileOn(text, 1).code) << text;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrewTest, EveryPieceRunsOnceRunAfterRunAndAFailureIsThrownOnce) {
+    Crew crew;
+    for (int round = 0; round < 3; ++round) {
+        for (int count : {1, 4, 2, 9, 0, 6}) {
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+            crew.Run(count, [&](int k) { ++runs[static_cast<size_t>(k)]; });
+            for (int k = 0; k < count; ++k) EXPECT_EQ(runs[static_cast<size_t>(k)].load(), 1) << count << " " << k;
+        }
+    }
+    EXPECT_THROW(crew.Run(5, [](int k) {
+        if (k == 3) throw std::runtime_error("piece 3");
+    }), std::runtime_error);
+    std::atomic<int> after{0};
+    crew.Run(5, [&](int) { ++after; });
+    EXPECT_EQ(after.load(), 5);
 }
 
 }  // namespace
