@@ -37,6 +37,18 @@ public:
         ++lines_;
     }
 
+    // For a column made of its labelled lines only: room for them, the label of a line
+    // past every line so far, and lines without labels up to a count.
+    void Reserve(size_t labels, size_t chars) {
+        labels_.reserve(labels);
+        chars_.reserve(chars);
+    }
+    void PushAt(size_t line, std::string_view label) {
+        lines_ = std::max(lines_, line);
+        push_back(label);
+    }
+    void PadTo(size_t lines) { lines_ = std::max(lines_, lines); }
+
     // The labelled lines, k counting from 0 in line order.
     size_t LabelledCount() const { return labels_.size(); }
     size_t LabelledLine(size_t k) const { return labels_[k].line; }

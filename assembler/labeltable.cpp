@@ -4,25 +4,6 @@
 #include <algorithm>
 #include <thread>
 
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The label of a line and whether its mnemonic is EQU: all the first loop needs, read
-// without splitting the rest of the line.
-std::string_view LabelOf(std::string_view line, bool& isEqu) {
-    const size_t n = line.size();
-    size_t i = 0;
-    while (i < n && !IsBlank(line[i]) && line[i] != ';') ++i;
-    const std::string_view label = line.substr(0, i);
-    while (i < n && IsBlank(line[i])) ++i;
-    isEqu = line.substr(i, 3) == "EQU" && (i + 3 == n || IsBlank(line[i + 3]) || line[i + 3] == ';');
-    return label;
-}
-
-}  // namespace
-
 bool ZXCompiler::Memoizable(Mnemonic m) {
     switch (m) {
     case Mnemonic::Unknown: case Mnemonic::ORG: case Mnemonic::JR: case Mnemonic::DJNZ:
@@ -80,7 +61,7 @@ void ZXCompiler::PlanSpans(int lines) {
     }
 }
 
-void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Span& span) {
+void ZXCompiler::SplitSpan(const SourceText& source, ZXCompiler& owner, Span& span) {
     LineFields fields;
     std::string scratch;
     const size_t slack = source.Slack();
@@ -88,16 +69,40 @@ void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Spa
         const std::string_view line = source.Line(i);
         SplitFields(line, fields, scratch, slack);
         const Mnemonic m = LookupMnemonic(fields.mnemonic);
-        SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
-        if (SizedInOrder(m)) {
-            CacheLine(cached, line, fields, m, FormMemo::kNone);
-            continue;
+        CacheLine(owner.lineCache_[static_cast<size_t>(i)], line, fields, m, FormMemo::kNone);
+        if (m == Mnemonic::EQU) owner.lineAddress[static_cast<size_t>(i)] = kEquPending;
+        if (!fields.label.empty()) {
+            span.labelled.push_back(static_cast<uint32_t>(i));
+            span.labelChars += fields.label.size();
         }
-        const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, fields.operands) : FormMemo::kNone;
-        CacheLine(cached, line, fields, m, entry);
-        int size = entry != FormMemo::kNone ? memo_.Size(entry) : FormMemo::kUnknown;
+    }
+}
+
+void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Span& span) {
+    LineFields fields;
+    std::string scratch;
+    const size_t slack = source.Slack();
+    for (int i = span.begin; i < span.end; ++i) {
+        SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
+        const Mnemonic m = cached.mnemonic;
+        if (SizedInOrder(m)) continue;
+        std::string_view operands;
+        if (cached.flags & kInLine) {
+            operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
+        } else {
+            SplitFields(source.Line(i), fields, scratch, slack);
+            operands = fields.operands;
+        }
+        const bool hasMnemonic = cached.flags & kHasMnemonic;
+        const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, operands) : FormMemo::kNone;
+        int size = FormMemo::kUnknown;
+        if (entry != FormMemo::kNone) {
+            cached.flags = static_cast<uint8_t>((cached.flags & kHasMnemonic) | kMemo);
+            cached.where = static_cast<uint16_t>(entry);
+            size = memo_.Size(entry);
+        }
         if (size == FormMemo::kUnknown) {
-            size = InstructionLength(m, !fields.mnemonic.empty(), fields.operands);
+            size = InstructionLength(m, hasMnemonic, operands);
             if (entry != FormMemo::kNone) memo_.SetSize(entry, size);
         }
         owner.lineAddress[static_cast<size_t>(i)] = size;
@@ -117,16 +122,29 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
 
-    for (int i = 0; i < lines; ++i) {
-        bool isEqu = false;
-        lineLabel.push_back(LabelOf(source.Line(i), isEqu));
-        if (isEqu) lineAddress[static_cast<size_t>(i)] = kEquPending;
+    // Every line is split once, the spans side by side; the labels are then gathered in
+    // line order.
+    PlanSpans(lines);
+    crew_.Run(static_cast<int>(spans_.size()), [&](int k) { SplitSpan(source, *this, spans_[static_cast<size_t>(k)]); });
+    size_t labels = 0, chars = 0;
+    for (const Span& span : spans_) {
+        labels += span.labelled.size();
+        chars += span.labelChars;
     }
+    lineLabel.Reserve(labels, chars);
+    for (const Span& span : spans_) {
+        for (const uint32_t i : span.labelled) {
+            const std::string_view line = source.Line(static_cast<int>(i));
+            size_t n = 0;  // the label ends where SplitFields ends it
+            while (n < line.size() && line[n] != ' ' && line[n] != '\t' && line[n] != ';') ++n;
+            lineLabel.PushAt(i, line.substr(0, n));
+        }
+    }
+    lineLabel.PadTo(static_cast<size_t>(lines));
     IndexLabels();
 
     // Sizes depend on the text of the line and on which labels exist, never on where the
     // line stands: the spans are sized side by side, each line's size kept in its address.
-    PlanSpans(lines);
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
         const Span& span = spans_[static_cast<size_t>(k)];
         span.sizer->SizeSpan(source, *this, span);

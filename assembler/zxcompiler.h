@@ -160,6 +160,9 @@ private:
         int failed = -1;
         size_t written = 0;
         std::string overflow;
+        // The lines of the span that have a label, and their characters in all.
+        std::vector<uint32_t> labelled;
+        size_t labelChars = 0;
     };
     std::vector<Span> spans_;
     std::vector<std::unique_ptr<ZXCompiler>> helpers_;
@@ -167,6 +170,9 @@ private:
     const ZXCompiler* helped_ = nullptr;
     Crew crew_;  // the threads of the spans past the first
     void PlanSpans(int lines);
+    // Splits the lines of a span once: their mnemonics and operands into owner's line
+    // cache, their labels into the span, EQU lines marked in owner's addresses.
+    static void SplitSpan(const SourceText& source, ZXCompiler& owner, Span& span);
     // Sizes the lines of a span that depend on no other line, into owner's tables (the
     // sizes go where their addresses will be).
     void SizeSpan(const SourceText& source, ZXCompiler& owner, const Span& span);
