@@ -2,6 +2,7 @@
 #include "codefile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,5 +126,41 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
         chunk = size_t{1} << 16;
     }
     close(fd);
+    return true;
+}
+
+MappedFile::~MappedFile() {
+    if (base_ != nullptr) munmap(base_, mapped_);
+}
+
+bool MappedFile::Map(const std::string& path, size_t maxBytes, size_t slack) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return false;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t fileSpan = (size + page - 1) / page * page;
+    // Anonymous zero pages first, then the file over their start: past the file's last
+    // page the slack reads as zeros instead of faulting.
+    const size_t total = (size + slack + page - 1) / page * page;
+    void* region = mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    void* file = mmap(region, fileSpan, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (file == MAP_FAILED) {
+        munmap(region, total);
+        return false;
+    }
+    base_ = region;
+    size_ = size;
+    mapped_ = total;
     return true;
 }

@@ -20,9 +20,28 @@ std::vector<std::string_view> SplitSourceLines(std::string_view text) {
 
 bool SourceBuffer::Assign(std::string text) {
     starts_.clear();
-    text_.clear();
+    text_ = {};
+    owned_.clear();
     if (text.size() > kMaxBytes) return false;
-    text_ = std::move(text);
+    owned_ = std::move(text);
+    const size_t n = owned_.size();
+    owned_.append(kSlack, '\n');
+    text_ = std::string_view(owned_.data(), n);
+    IndexLines();
+    return true;
+}
+
+bool SourceBuffer::AssignView(std::string_view text) {
+    starts_.clear();
+    owned_.clear();
+    text_ = {};
+    if (text.size() > kMaxBytes) return false;
+    text_ = text;
+    IndexLines();
+    return true;
+}
+
+void SourceBuffer::IndexLines() {
     const char* data = text_.data();
     const size_t n = text_.size();
     if (n > 0 && std::memchr(data, '\r', n) == nullptr) {
@@ -40,8 +59,7 @@ bool SourceBuffer::Assign(std::string text) {
             if (lf == nullptr) break;
             start = static_cast<size_t>(static_cast<const char*>(lf) - data) + 1;
         }
-        text_.append(kSlack, '\n');
-        return true;
+        return;
     }
     starts_.reserve(n / 16 + 16);
     size_t start = 0;
@@ -53,14 +71,12 @@ bool SourceBuffer::Assign(std::string text) {
         start = i + 1;
     }
     if (start < n) starts_.push_back(static_cast<uint32_t>(start));
-    text_.append(kSlack, '\n');
-    return true;
 }
 
 std::string_view SourceBuffer::Line(int i) const {
     const auto k = static_cast<size_t>(i);
     const size_t begin = starts_[k];
-    size_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size() - kSlack;
+    size_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size();
     // Drop the line's own ending: LF, CR LF or CR.
     const char* data = text_.data();
     if (end > begin && data[end - 1] == '\n') --end;

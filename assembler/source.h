@@ -60,16 +60,24 @@ public:
     // table's 32-bit offsets and int line numbers stay far from wrapping.
     static constexpr size_t kMaxBytes = size_t{1} << 30;
 
+    static constexpr size_t kSlack = 16;
+
     SourceBuffer() = default;
+    SourceBuffer(const SourceBuffer&) = delete;  // the lines point into it
+    SourceBuffer& operator=(const SourceBuffer&) = delete;
     // False (and an empty source) when the text is larger than kMaxBytes.
     bool Assign(std::string text);
+    // The same over bytes held elsewhere (a mapped file), which stay unchanged while the
+    // buffer is in use and are followed by at least kSlack bytes that may be read.
+    bool AssignView(std::string_view text);
     int LineCount() const override { return static_cast<int>(starts_.size()); }
     std::string_view Line(int i) const override;
     size_t Slack() const override { return kSlack; }
 
 private:
-    static constexpr size_t kSlack = 16;
-    std::string text_;  // the text, then kSlack bytes that belong to no line
+    void IndexLines();
+    std::string owned_;      // the text when it is the buffer's own, then kSlack bytes of no line
+    std::string_view text_;  // the text, without the slack
     std::vector<uint32_t> starts_;
 };
 

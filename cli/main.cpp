@@ -1,7 +1,9 @@
 // kovrask-asm: assembles a source file into a raw code file from the command line.
 #include <malloc.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -139,6 +141,28 @@ void PrepareHeapFor(const std::string& path) {
 #endif
 }
 
+// A mapped source that another program cuts short raises SIGBUS on the lost pages: that
+// ends the run with the usual command error instead of a crash. Nothing has been written
+// by then but messages.
+std::string gMappedPath;
+void OnBusError(int) {
+    static const char kHead[] = "kovrask-asm: ";
+    static const char kTail[] = ": the file was cut short while it was read\n";
+    ssize_t ignored = write(STDERR_FILENO, kHead, sizeof kHead - 1);
+    ignored = write(STDERR_FILENO, gMappedPath.data(), gMappedPath.size());
+    ignored = write(STDERR_FILENO, kTail, sizeof kTail - 1);
+    (void)ignored;
+    _exit(kExitFailure);
+}
+
+void GuardMapping(const std::string& path) {
+    gMappedPath = path;
+    struct sigaction action {};
+    action.sa_handler = OnBusError;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
 class StdoutMessages : public MessageSink {
 public:
     void Clear() override {}
@@ -156,12 +180,19 @@ int main(int argc, char** argv) {
     if (stop >= 0) return stop;
 
     PrepareHeapFor(options.source);
-    std::string bytes, error;
-    if (!ReadFileBytes(options.source, bytes, error, SourceBuffer::kMaxBytes))
-        return Fail(options.source, error);
-
+    // A regular file is mapped; anything else (a pipe, a device) is read.
+    MappedFile mapped;
     SourceBuffer source;
-    if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");
+    std::string error;
+    if (mapped.Map(options.source, SourceBuffer::kMaxBytes, SourceBuffer::kSlack)) {
+        GuardMapping(options.source);
+        source.AssignView(mapped.Bytes());
+    } else {
+        std::string bytes;
+        if (!ReadFileBytes(options.source, bytes, error, SourceBuffer::kMaxBytes))
+            return Fail(options.source, error);
+        if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");
+    }
     ZXCompiler compiler;
     compiler.threads = options.threads;
     StdoutMessages messages;

@@ -79,4 +79,26 @@ TEST_F(CodeFileTest, ReadsBytesAndRefusesFoldersAndMissingFiles) {
     EXPECT_EQ(error, "Is a directory");
 }
 
+TEST_F(CodeFileTest, MapsRegularFilesWithZerosPastTheEndAndLeavesTheRestToReading) {
+    // Sizes that end inside a page, at its last bytes and exactly on its end.
+    for (const size_t size : {size_t{1}, size_t{4090}, size_t{4096}, size_t{8192 + 17}}) {
+        const fs::path p = dir / ("mapped-" + std::to_string(size));
+        std::string text(size, 'N');
+        text.back() = '\n';
+        std::ofstream(p, std::ios::binary) << text;
+        MappedFile mapped;
+        ASSERT_TRUE(mapped.Map(p.string(), 1 << 20, 16)) << size;
+        ASSERT_EQ(mapped.Bytes(), text);
+        for (size_t k = 0; k < 16; ++k) EXPECT_EQ(mapped.Bytes().data()[size + k], '\0') << size << " +" << k;
+    }
+    std::ofstream(dir / "empty").close();
+    std::ofstream(dir / "large") << std::string(100, 'x');
+    MappedFile mapped;
+    EXPECT_FALSE(mapped.Map((dir / "empty").string(), 1 << 20, 16));
+    EXPECT_FALSE(mapped.Map((dir / "large").string(), 99, 16));
+    EXPECT_FALSE(mapped.Map((dir / "missing").string(), 1 << 20, 16));
+    EXPECT_FALSE(mapped.Map(dir.string(), 1 << 20, 16));
+    EXPECT_FALSE(mapped.Map("/dev/zero", 1 << 20, 16));
+}
+
 }  // namespace

@@ -95,6 +95,12 @@ TEST(SourceBufferTest, HoldsTheSameLinesAsSplitSourceLines) {
         const auto views = SplitSourceLines(text);
         ASSERT_EQ(buffer.LineCount(), static_cast<int>(views.size())) << text;
         for (int i = 0; i < buffer.LineCount(); ++i) EXPECT_EQ(buffer.Line(i), views[static_cast<size_t>(i)]) << text;
+        // The same over bytes held elsewhere, the slack after them belonging to no line.
+        const std::string held = text + std::string(SourceBuffer::kSlack, '\n');
+        SourceBuffer view;
+        ASSERT_TRUE(view.AssignView(std::string_view(held.data(), text.size())));
+        ASSERT_EQ(view.LineCount(), buffer.LineCount()) << text;
+        for (int i = 0; i < view.LineCount(); ++i) EXPECT_EQ(view.Line(i), buffer.Line(i)) << text;
     }
 }
 
