@@ -23,10 +23,10 @@ void FormMemo::Clear() {
     limit_ = 0;
 }
 
-void FormMemo::Reserve(size_t lines) {
+void FormMemo::Reserve(size_t lines, size_t shares) {
     // Most sources repeat a few thousand forms: the table starts small and grows with
     // them, so that a short source touches little memory.
-    limit_ = std::min(lines, kMaxEntries);
+    limit_ = std::min(lines, kMaxEntries / std::max<size_t>(shares, 1));
     size_t capacity = 64;
     while (capacity < 2 * std::min(limit_, size_t{1024})) capacity *= 2;
     slots_.assign(capacity, kNone);

@@ -20,8 +20,9 @@ public:
     static constexpr int32_t kUnknown = INT32_MIN;
 
     void Clear();
-    // Room for the forms of a source of this many lines.
-    void Reserve(size_t lines);
+    // Room for the forms of a source of this many lines, one of `shares` memos that
+    // together keep no more forms than one would.
+    void Reserve(size_t lines, size_t shares = 1);
     // The entry of this form, made when new; kNone when the form is too long or the memo is full.
     int Find(Mnemonic m, std::string_view operands);
     std::string_view Key(int entry) const {

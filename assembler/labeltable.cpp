@@ -40,9 +40,13 @@ bool SizedInOrder(Mnemonic m) { return m == Mnemonic::ORG || m == Mnemonic::EQU 
 
 }  // namespace
 
+int ZXCompiler::SpanCount(int64_t lines) const {
+    const int64_t most = threads > 0 ? threads : std::min(std::thread::hardware_concurrency(), 8u);
+    return static_cast<int>(std::clamp<int64_t>(std::min(most, lines / std::max(1, linesPerThread)), 1, 64));
+}
+
 void ZXCompiler::PlanSpans(int lines) {
-    int count = threads > 0 ? threads : static_cast<int>(std::min(std::thread::hardware_concurrency(), 8u));
-    count = std::clamp(std::min(count, lines / std::max(1, linesPerThread)), 1, 64);
+    const int count = SpanCount(lines);
     spans_.assign(static_cast<size_t>(count), Span{});
     while (helpers_.size() + 1 < spans_.size()) helpers_.push_back(std::make_unique<ZXCompiler>());
     for (int k = 0; k < count; ++k) {
@@ -57,7 +61,7 @@ void ZXCompiler::PlanSpans(int lines) {
             sizer.origin = 0;
             sizer.memo_.Clear();
         }
-        sizer.memo_.Reserve(static_cast<size_t>(span.end - span.begin));
+        sizer.memo_.Reserve(static_cast<size_t>(span.end - span.begin), static_cast<size_t>(count));
     }
 }
 

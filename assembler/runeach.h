@@ -82,7 +82,7 @@ private:
     // microseconds away, then asleep on the condition.
     template <typename Ready>
     void Await(Ready ready, std::condition_variable& condition) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
         for (int i = 0; !ready(); ++i) {
 #if defined(__x86_64__) || defined(__i386__)
             _mm_pause();

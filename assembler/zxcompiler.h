@@ -169,6 +169,7 @@ private:
     // The compiler a helper works for: labels and addresses are looked up there.
     const ZXCompiler* helped_ = nullptr;
     Crew crew_;  // the threads of the spans past the first
+    int SpanCount(int64_t lines) const;
     void PlanSpans(int lines);
     // Splits the lines of a span once: their mnemonics and operands into owner's line
     // cache, their labels into the span, EQU lines marked in owner's addresses.

@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
     const int stop = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options);
     if (stop >= 0) return stop;
 
+    ZXCompiler compiler;
+    compiler.threads = options.threads;
     PrepareHeapFor(options.source);
     // A regular file is mapped; anything else (a pipe, a device) is read.
     MappedFile mapped;
@@ -193,8 +195,6 @@ int main(int argc, char** argv) {
             return Fail(options.source, error);
         if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");
     }
-    ZXCompiler compiler;
-    compiler.threads = options.threads;
     StdoutMessages messages;
     const bool compiled = compiler.Compile(source, messages);
     std::fflush(stdout);
