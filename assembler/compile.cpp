@@ -200,19 +200,23 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     if (!BuildLabelTable(source, messages)) return false;
     messages.Append(msg::kLabelsDone);
 
-    // Each span writes its own part of the text, which the first pass has measured.
+    // Each span writes its own part of the text, which the first pass has measured, and
+    // turns it into its part of the code.
     hexCode.resize(2 * static_cast<size_t>(sizedBytes_));
+    code.resize(static_cast<size_t>(sizedBytes_));
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
         Span& span = spans_[static_cast<size_t>(k)];
         const int64_t end = k + 1 < static_cast<int>(spans_.size()) ? spans_[static_cast<size_t>(k) + 1].bytes : sizedBytes_;
-        span.sizer->EncodeSpan(source, *this, span, hexCode.data() + 2 * static_cast<size_t>(span.bytes),
-                               2 * static_cast<size_t>(end - span.bytes));
+        const size_t at = static_cast<size_t>(span.bytes);
+        span.sizer->EncodeSpan(source, *this, span, hexCode.data() + 2 * at, 2 * static_cast<size_t>(end - span.bytes));
+        if (span.failed < 0) HexToBytes(hexCode.data() + 2 * at, span.written / 2, code.data() + at);
     });
     for (const Span& span : spans_) {
         if (span.failed < 0) continue;
         // What one pass in line order would have left: the text up to the failed line.
         hexCode.resize(2 * static_cast<size_t>(span.bytes) + span.written);
         hexCode += span.overflow;
+        code.clear();
         origin = span.sizer->origin;
         messages.Append(LineMessage(span.failed, msg::kError));
         return false;
@@ -220,24 +224,28 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     origin = spans_.empty() ? 0 : spans_.back().sizer->origin;
     messages.Append(msg::kCompileDone);
     messages.Append(msg::kCodeStart);
-    BuildCode();
+    codeLength = static_cast<int32_t>(code.size());
     messages.Append(msg::kCodeDone);
     return true;
 }
 
-void ZXCompiler::BuildCode() {
+void ZXCompiler::HexToBytes(const char* hex, size_t bytes, uint8_t* out) {
     // HexDigitValue of every character, so that a byte costs two table reads.
     static const auto digits = [] {
         std::array<int8_t, 256> t{};
         for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(HexDigitValue(static_cast<char>(c)));
         return t;
     }();
+    const auto* h = reinterpret_cast<const unsigned char*>(hex);
+    for (size_t k = 0; k < bytes; ++k) {
+        const int v = 16 * digits[h[2 * k]] + digits[h[2 * k + 1]];
+        out[k] = static_cast<uint8_t>(v & 0xFF);
+    }
+}
+
+void ZXCompiler::BuildCode() {
     const size_t n = hexCode.size() / 2;
     code.resize(n);
-    const auto* hex = reinterpret_cast<const unsigned char*>(hexCode.data());
-    for (size_t k = 0; k < n; ++k) {
-        const int v = 16 * digits[hex[2 * k]] + digits[hex[2 * k + 1]];
-        code[k] = static_cast<uint8_t>(v & 0xFF);
-    }
+    HexToBytes(hexCode.data(), n, code.data());
     codeLength = static_cast<int32_t>(n);
 }

@@ -180,6 +180,9 @@ private:
     // Encodes a span into out, its place in owner's hexCode, checking every size.
     void EncodeSpan(const SourceText& source, const ZXCompiler& owner, Span& span, char* out, size_t spanDigits);
 
+    // Two hexadecimal digits a byte, as BuildCode reads them.
+    static void HexToBytes(const char* hex, size_t bytes, uint8_t* out);
+
     void IndexLabels();
     int32_t ForwardAddress(int line) const;
 
