@@ -36,8 +36,10 @@ const Prepared& PreparedSource(bench::SourceKind kind, int lines)
 void CompileSource(benchmark::State& state, bench::SourceKind kind)
 {
     const Prepared& prepared = PreparedSource(kind, static_cast<int>(state.range(0)));
-    // One compiler for every run, as the editor keeps one for the whole session.
+    // One compiler for every run, as the editor keeps one for the whole session; the
+    // second argument is its thread count (0: as many as the machine offers).
     ZXCompiler compiler;
+    compiler.threads = static_cast<int>(state.range(1));
     MessageLog messages;
     for (auto _ : state) {
         if (!compiler.Compile(prepared.source, messages)) {
@@ -62,11 +64,14 @@ void CompileSource(benchmark::State& state, bench::SourceKind kind)
 }  // namespace
 
 BENCHMARK_CAPTURE(CompileSource, Mixed, bench::SourceKind::Mixed)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{5000, 20000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CompileSource, Labels, bench::SourceKind::Labels)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileSource, Labels, bench::SourceKind::Labels)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->ArgNames({"", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "asm_test.h"
 
@@ -83,6 +85,26 @@ TEST_F(HostileFileTest, AFileOverOneGibibyteIsRefusedUnread) {
     EXPECT_EQ(r.err, "kovrask-asm: " + src.string() + ": File too large\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "huge.zx-code"));
+}
+
+// The source is mapped, not read: another program cutting it short at any moment must end
+// the run with an error (or the shorter source), never with a signal.
+TEST_F(HostileFileTest, ASourceCutShortWhileItIsAssembledIsACommandErrorNotACrash) {
+    const fs::path src = dir / "shrinking.txt";
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) text += "\tNOP\t; a comment to make the file a few pages longer\n";
+    for (const int delay : {0, 5, 20, 60, 150}) {
+        std::ofstream(src, std::ios::binary | std::ios::trunc) << text;
+        ProcessResult r;
+        std::thread run([&] { r = AsmTest::Asm({src.string(), "-o", (dir / "out.bin").string()}); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        fs::resize_file(src, 3000);
+        run.join();
+        ASSERT_LE(r.exitCode, 2) << "killed by signal " << r.exitCode - 128 << " after " << delay << " ms";
+        if (r.exitCode == 2) {
+            EXPECT_EQ(r.err, "kovrask-asm: " + src.string() + ": the file was cut short while it was read\n");
+        }
+    }
 }
 
 }  // namespace
