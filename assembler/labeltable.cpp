@@ -41,6 +41,7 @@ bool SizedInOrder(Mnemonic m) { return m == Mnemonic::ORG || m == Mnemonic::EQU 
 }  // namespace
 
 int ZXCompiler::SpanCount(int64_t lines) const {
+    if (lines < linesForThreads) return 1;
     const int64_t most = threads > 0 ? threads : std::min(std::thread::hardware_concurrency(), 8u);
     return static_cast<int>(std::clamp<int64_t>(std::min(most, lines / std::max(1, linesPerThread)), 1, 64));
 }

@@ -116,8 +116,10 @@ public:
     // How many threads may share the sizing and the encoding of a large source: 0 lets the
     // machine decide, 1 keeps all on the calling thread. The results are the same.
     int threads = 0;
-    // The fewest lines worth a thread of their own.
+    // The fewest lines worth a thread of their own, and worth more than one thread at all
+    // (starting and waking threads costs more than a few thousand lines take alone).
     int linesPerThread = 2048;
+    int linesForThreads = 16384;
 
 private:
     friend class VarElement;  // IsWordList reads the label table's pass state

@@ -134,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZXCompiler spread;
         spread.threads = threads;
         spread.linesPerThread = 1;
+        spread.linesForThreads = 0;
         Same(first, Run(spread, source), "compilation on threads");
     }
     return 0;

@@ -31,6 +31,7 @@ Outcome CompileOn(const std::string& text, int threads) {
     ZXCompiler compiler;
     compiler.threads = threads;
     compiler.linesPerThread = 1;
+    compiler.linesForThreads = 0;
     MessageLog log;
     const bool compiled = compiler.Compile(source, log);
     return {compiled, log.lines, compiler.code, compiler.codeLength, compiler.hexCode,
@@ -145,6 +146,7 @@ TEST(ThreadsTest, TheFirstPassAloneLeavesTheSameAddressesAfterAnError) {
         ZXCompiler compiler;
         compiler.threads = threads;
         compiler.linesPerThread = 1;
+        compiler.linesForThreads = 0;
         MessageLog log;
         EXPECT_FALSE(compiler.BuildLabelTable(source, log));
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Строка 4: Команда не найдена"}));
@@ -159,6 +161,7 @@ TEST(ThreadsTest, OneCompilerCompilesLargeAndSmallSourcesInTurn) {
     ZXCompiler compiler;
     compiler.threads = 4;
     compiler.linesPerThread = 1;
+    compiler.linesForThreads = 0;
     const std::vector<std::string> sources = {" LD A,1\n LD A,2\n LD A,3\n LD A,4\n LD A,5\n",
                                               " NOP\n LD A,2\n LD A,1\n INC A\n LD A,5\n RET\n", " RET\n"};
     for (int round = 0; round < 2; ++round) {
