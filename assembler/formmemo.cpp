@@ -21,12 +21,18 @@ void FormMemo::Clear() {
     hexes_.clear();
     mask_ = 0;
     limit_ = 0;
+    finds_ = 0;
+    hits_ = 0;
+    idle_ = false;
 }
 
 void FormMemo::Reserve(size_t lines, size_t shares) {
     // Most sources repeat a few thousand forms: the table starts small and grows with
     // them, so that a short source touches little memory.
     limit_ = std::min(lines, kMaxEntries / std::max<size_t>(shares, 1));
+    finds_ = 0;
+    hits_ = 0;
+    idle_ = false;
     size_t capacity = 64;
     while (capacity < 2 * std::min(limit_, size_t{1024})) capacity *= 2;
     slots_.assign(capacity, kNone);
@@ -46,7 +52,13 @@ void FormMemo::Grow() {
 }
 
 int FormMemo::Find(Mnemonic m, std::string_view operands) {
-    if (operands.size() > kMaxKey || slots_.empty()) return kNone;
+    if (operands.size() > kMaxKey || slots_.empty() || idle_) return kNone;
+    // A source whose lines hardly repeat (a label on every line, each named in the next)
+    // gains nothing from the memo but the cost of asking it: it is left alone then.
+    if (++finds_ == kTrialFinds && hits_ < kTrialFinds / 8) {
+        idle_ = true;
+        return kNone;
+    }
     const size_t hash = HashForm(m, operands);
     size_t slot = hash & mask_;
     for (;;) {
@@ -54,8 +66,10 @@ int FormMemo::Find(Mnemonic m, std::string_view operands) {
         if (e == kNone) break;
         const Entry& entry = entries_[static_cast<size_t>(e)];
         if (entry.tag == static_cast<uint8_t>(hash >> 56) && entry.mnemonic == m && entry.keyLength == operands.size() &&
-            std::memcmp(keys_.data() + entry.keyBegin, operands.data(), operands.size()) == 0)
+            std::memcmp(keys_.data() + entry.keyBegin, operands.data(), operands.size()) == 0) {
+            ++hits_;
             return e;
+        }
         slot = (slot + 1) & mask_;
     }
     if (entries_.size() >= limit_) return kNone;

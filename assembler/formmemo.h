@@ -56,5 +56,10 @@ private:
     std::string hexes_;
     size_t mask_ = 0;
     size_t limit_ = 0;  // the most entries, never above kMaxEntries
+    // The first finds tell whether forms repeat at all; if not, the memo stays idle.
+    static constexpr size_t kTrialFinds = 4096;
+    size_t finds_ = 0;
+    size_t hits_ = 0;
+    bool idle_ = false;
     void Grow();
 };

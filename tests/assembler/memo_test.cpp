@@ -71,6 +71,27 @@ TEST(FormMemoTest, RepeatsWhoseMeaningDependsOnWhereTheyStand) {
     for (const auto& text : sources) ExpectSameEitherWay(text, text);
 }
 
+TEST(FormMemoTest, AMemoLeftIdleForLinesThatNeverRepeatChangesNothing) {
+    // Thousands of different forms first, so that the memo gives up, then repeats of
+    // forms it learnt before it did and of new ones.
+    std::string text = " LD A,(HL)\n INC HL\n";
+    for (int i = 0; i < 6000; ++i) {
+        const std::string n = std::to_string(i);
+        text.append("L").append(n).append(" LD HL,L").append(n).append("+1\n");
+    }
+    for (int i = 0; i < 50; ++i) text += " LD A,(HL)\n INC HL\n LD A,(DE)\n LD HL,L7+1\n";
+    ExpectSameEitherWay(text, "6000 different forms, then repeats");
+
+    FormMemo memo;
+    memo.Reserve(10000);
+    const int first = memo.Find(Mnemonic::LD, "A,(HL)");
+    ASSERT_NE(first, FormMemo::kNone);
+    for (int i = 0; i < 5000; ++i) memo.Find(Mnemonic::LD, std::string("HL,").append(std::to_string(i)));
+    EXPECT_EQ(memo.Find(Mnemonic::LD, "A,(HL)"), FormMemo::kNone) << "idle after thousands of misses";
+    memo.Reserve(10000);
+    EXPECT_NE(memo.Find(Mnemonic::LD, "A,(HL)"), FormMemo::kNone) << "a new compilation asks it again";
+}
+
 TEST(FormMemoTest, ExamplesFixturesAndFuzzSeedsCompileAlikeEitherWay) {
     const fs::path root(KOVRASK_SOURCE_DIR);
     int files = 0;
