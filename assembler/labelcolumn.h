@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,17 +39,18 @@ public:
         ++lines_;
     }
 
-    // For a column made of its labelled lines only: room for them, the label of a line
-    // past every line so far, and lines without labels up to a count.
-    void Reserve(size_t labels, size_t chars) {
-        labels_.reserve(labels);
-        chars_.reserve(chars);
+    // A column filled from its labelled lines, parts of them at once: room for every line,
+    // label and character first; then label k, of the given line, goes in with its
+    // characters at begin, where those of label k - 1 end.
+    void Allocate(size_t lines, size_t labels, size_t chars) {
+        lines_ = lines;
+        labels_.resize(labels);
+        chars_.resize(chars);
     }
-    void PushAt(size_t line, std::string_view label) {
-        lines_ = std::max(lines_, line);
-        push_back(label);
+    void Put(size_t k, size_t line, size_t begin, std::string_view label) {
+        if (!label.empty()) std::memcpy(chars_.data() + begin, label.data(), label.size());
+        labels_[k] = {static_cast<uint32_t>(line), static_cast<uint32_t>(begin + label.size())};
     }
-    void PadTo(size_t lines) { lines_ = std::max(lines_, lines); }
 
     // The labelled lines, k counting from 0 in line order.
     size_t LabelledCount() const { return labels_.size(); }
@@ -85,38 +88,74 @@ private:
 // entries: four bytes a slot, the label text itself stays in the column.
 class LabelIndex {
 public:
+    // What every label of a part has, to turn names away before any hashing.
+    struct Filters {
+        uint64_t lengths = 0;            // bit n: some label is n characters long (63: longer)
+        std::array<bool, 256> first{};   // some label starts with this character
+        std::array<bool, 256> last{};    // some label ends with it
+    };
+
     void clear() {
         slots_.clear();
-        lengths_ = 0;
-        first_.fill(false);
-        last_.fill(false);
+        filters_ = Filters{};
     }
     // Indexes every non-empty label of the column; a label written again keeps its first line.
     void Build(const LabelColumn& column) {
-        const size_t labels = column.LabelledCount();
+        Prepare(column.LabelledCount());
+        Filters filters;
+        Add(column, 0, column.LabelledCount(), filters);
+        Merge(filters);
+    }
+    // The same in parts, side by side: Prepare, then Add every part from any thread at
+    // once, each with filters of its own, then Merge those.
+    void Prepare(size_t labels) {
         size_t capacity = 16;
         while (capacity < 2 * labels) capacity *= 2;
         slots_.assign(capacity, -1);
         mask_ = capacity - 1;
-        lengths_ = 0;
-        first_.fill(false);
-        last_.fill(false);
-        for (size_t k = 0; k < labels; ++k) {
+        filters_ = Filters{};
+    }
+    void Add(const LabelColumn& column, size_t from, size_t to, Filters& filters) {
+        for (size_t k = from; k < to; ++k) {
             const std::string_view label = column.Text(k);
-            lengths_ |= LengthBit(label.size());
-            first_[static_cast<unsigned char>(label.front())] = true;
-            last_[static_cast<unsigned char>(label.back())] = true;
+            filters.lengths |= LengthBit(label.size());
+            filters.first[static_cast<unsigned char>(label.front())] = true;
+            filters.last[static_cast<unsigned char>(label.back())] = true;
+            // The slots are claimed by compare and swap; of a label written again, the
+            // entry first in line order wins, whichever part comes to the slot first.
+            auto want = static_cast<int32_t>(k);
             size_t slot = Hash(label) & mask_;
-            while (slots_[slot] >= 0 && column.Text(static_cast<size_t>(slots_[slot])) != label) slot = (slot + 1) & mask_;
-            if (slots_[slot] < 0) slots_[slot] = static_cast<int32_t>(k);
+            for (;;) {
+                std::atomic_ref<int32_t> cell(slots_[slot]);
+                int32_t held = cell.load(std::memory_order_relaxed);
+                if (held < 0) {
+                    if (cell.compare_exchange_weak(held, want, std::memory_order_relaxed)) break;
+                    if (held < 0) continue;  // spurious failure
+                }
+                if (column.Text(static_cast<size_t>(held)) != label) {
+                    slot = (slot + 1) & mask_;
+                    continue;
+                }
+                while (want < held && !cell.compare_exchange_weak(held, want, std::memory_order_relaxed)) {
+                }
+                break;
+            }
+        }
+    }
+    void Merge(const Filters& filters) {
+        filters_.lengths |= filters.lengths;
+        for (size_t c = 0; c < 256; ++c) {
+            filters_.first[c] = filters_.first[c] || filters.first[c];
+            filters_.last[c] = filters_.last[c] || filters.last[c];
         }
     }
     // The first line with this label, or -1.
     int Find(const LabelColumn& column, std::string_view name) const {
         // Operands ask about register names and half-parsed texts all the time; the
         // length and the end characters turn most of those away before any hashing.
-        if (slots_.empty() || name.empty() || !(lengths_ & LengthBit(name.size())) ||
-            !first_[static_cast<unsigned char>(name.front())] || !last_[static_cast<unsigned char>(name.back())])
+        if (slots_.empty() || name.empty() || !(filters_.lengths & LengthBit(name.size())) ||
+            !filters_.first[static_cast<unsigned char>(name.front())] ||
+            !filters_.last[static_cast<unsigned char>(name.back())])
             return -1;
         size_t slot = Hash(name) & mask_;
         for (;;) {
@@ -132,7 +171,5 @@ private:
     static size_t Hash(std::string_view s) { return HashText(s); }
     std::vector<int32_t> slots_;
     size_t mask_ = 0;
-    uint64_t lengths_ = 0;          // bit n: some label is n characters long (63: longer)
-    std::array<bool, 256> first_{};  // some label starts with this character
-    std::array<bool, 256> last_{};   // some label ends with it
+    Filters filters_;
 };

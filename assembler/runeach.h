@@ -40,6 +40,10 @@ public:
     // the system starts no more threads. The first exception of any piece is thrown again.
     void Run(int count, const std::function<void(int)>& work) {
         if (count <= 0) return;
+        if (count == 1) {
+            work(0);  // the others sleep on
+            return;
+        }
         std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
         while (static_cast<int>(threads_.size()) + 1 < count) {
             try {

@@ -120,6 +120,8 @@ public:
     // (starting and waking threads costs more than a few thousand lines take alone).
     int linesPerThread = 2048;
     int linesForThreads = 16384;
+    // The fewest labels worth gathering into the label table on several threads.
+    int labelsForThreads = 16384;
 
 private:
     friend class VarElement;  // IsWordList reads the label table's pass state
@@ -162,10 +164,15 @@ private:
         int failed = -1;
         size_t written = 0;
         std::string overflow;
-        // The lines of the span that have a label, and their characters in all.
+        // The lines of the span that have a label, and their characters in all; where its
+        // labels begin in the column; what the index learns of them.
         std::vector<uint32_t> labelled;
         size_t labelChars = 0;
+        size_t firstLabel = 0;
+        size_t firstChar = 0;
+        LabelIndex::Filters labelFilters;
     };
+
     std::vector<Span> spans_;
     std::vector<std::unique_ptr<ZXCompiler>> helpers_;
     // The compiler a helper works for: labels and addresses are looked up there.

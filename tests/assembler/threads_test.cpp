@@ -32,6 +32,7 @@ Outcome CompileOn(const std::string& text, int threads) {
     compiler.threads = threads;
     compiler.linesPerThread = 1;
     compiler.linesForThreads = 0;
+    compiler.labelsForThreads = 0;
     MessageLog log;
     const bool compiled = compiler.Compile(source, log);
     return {compiled, log.lines, compiler.code, compiler.codeLength, compiler.hexCode,
@@ -136,6 +137,20 @@ TEST(ThreadsTest, TheExamplesAndTheFuzzingSeeds) {
     }
 }
 
+TEST(ThreadsTest, ALabelWrittenInSeveralSpansStandsForItsFirstLine) {
+    // Spans add their labels to the index at once; the first line must win all the same.
+    std::string text = "\tORG 100\n\tNOP\n";
+    for (int i = 0; i < 12; ++i) text += "L\tNOP\nM" + std::to_string(i % 3) + "\tNOP\n";
+    text += "\tJP L\n\tJP M2\n";
+    ExpectSameOnAnyThreads(text, "labels written again");
+    for (int threads : {1, 4, 7}) {
+        const Outcome o = CompileOn(text, threads);
+        ASSERT_TRUE(o.compiled) << o.messages.back();
+        const std::vector<uint8_t> tail(o.code.end() - 6, o.code.end());
+        EXPECT_EQ(tail, (std::vector<uint8_t>{0xC3, 101, 0, 0xC3, 106, 0})) << threads << " threads";
+    }
+}
+
 TEST(ThreadsTest, TheFirstPassAloneLeavesTheSameAddressesAfterAnError) {
     // Lines past the stop hold no address, as if never reached.
     const std::string text = " NOP\nA NOP\nX EQU 1\n FOO\n NOP\nY EQU 2\n NOP\n";
@@ -147,6 +162,7 @@ TEST(ThreadsTest, TheFirstPassAloneLeavesTheSameAddressesAfterAnError) {
         compiler.threads = threads;
         compiler.linesPerThread = 1;
         compiler.linesForThreads = 0;
+        compiler.labelsForThreads = 0;
         MessageLog log;
         EXPECT_FALSE(compiler.BuildLabelTable(source, log));
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Строка 4: Команда не найдена"}));
@@ -162,6 +178,7 @@ TEST(ThreadsTest, OneCompilerCompilesLargeAndSmallSourcesInTurn) {
     compiler.threads = 4;
     compiler.linesPerThread = 1;
     compiler.linesForThreads = 0;
+    compiler.labelsForThreads = 0;
     const std::vector<std::string> sources = {" LD A,1\n LD A,2\n LD A,3\n LD A,4\n LD A,5\n",
                                               " NOP\n LD A,2\n LD A,1\n INC A\n LD A,5\n RET\n", " RET\n"};
     for (int round = 0; round < 2; ++round) {
