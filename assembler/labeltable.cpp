@@ -127,8 +127,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
 
-    // Every line is split once, the spans side by side; the labels are then gathered in
-    // line order.
+    // Every line is split once, the spans side by side.
     PlanSpans(lines);
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) { SplitSpan(source, *this, spans_[static_cast<size_t>(k)]); });
     // The labels go into the column and the index, each span's at its place: the spans
