@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -143,20 +144,21 @@ void PrepareHeapFor(const std::string& path) {
 
 // A mapped source that another program cuts short raises SIGBUS on the lost pages: that
 // ends the run with the usual command error instead of a crash. Nothing has been written
-// by then but messages.
-std::string gMappedPath;
+// by then but messages. Several threads may fault at once: one speaks and ends the process.
+std::string gBusMessage;
+std::atomic<bool> gBusTaken{false};
 void OnBusError(int) {
-    static const char kHead[] = "kovrask-asm: ";
-    static const char kTail[] = ": the file was cut short while it was read\n";
-    ssize_t ignored = write(STDERR_FILENO, kHead, sizeof kHead - 1);
-    ignored = write(STDERR_FILENO, gMappedPath.data(), gMappedPath.size());
-    ignored = write(STDERR_FILENO, kTail, sizeof kTail - 1);
-    (void)ignored;
+    if (gBusTaken.exchange(true)) {
+        for (;;) pause();
+    }
+    const ssize_t written = write(STDERR_FILENO, gBusMessage.data(), gBusMessage.size());
+    (void)written;
     _exit(kExitFailure);
 }
 
 void GuardMapping(const std::string& path) {
-    gMappedPath = path;
+    static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+    gBusMessage = "kovrask-asm: " + path + ": the file was cut short while it was read\n";
     struct sigaction action {};
     action.sa_handler = OnBusError;
     sigemptyset(&action.sa_mask);
