@@ -11,7 +11,8 @@ class SourceText {
 public:
     virtual ~SourceText() = default;
     virtual int LineCount() const = 0;
-    // Line i (0-based); the view stays valid until the source changes.
+    // Line i (0-based); the view stays valid until the source changes. The passes of a
+    // large source call it from several threads at once, so it must change nothing.
     virtual std::string_view Line(int i) const = 0;
     // How many bytes past the end of any line may be read (and ignored), so that a
     // scan can look at 16 bytes at a time.
