@@ -163,7 +163,10 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
             labelIndex_.Add(lineLabel, span.firstLabel, span.firstLabel + span.labelled.size(), span.labelFilters);
         });
     });
-    for (const Span& span : spans_) labelIndex_.Merge(span.labelFilters);
+    for (Span& span : spans_) {
+        labelIndex_.Merge(span.labelFilters);
+        std::vector<uint32_t>().swap(span.labelled);  // its room serves the code later
+    }
     labelsIndexed_ = true;
 
     // Sizes depend on the text of the line and on which labels exist, never on where the
