@@ -130,8 +130,8 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     // Every line is split once, the spans side by side.
     PlanSpans(lines);
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) { SplitSpan(source, *this, spans_[static_cast<size_t>(k)]); });
-    // The labels go into the column and the index, each span's at its place: the spans
-    // side by side when there are many labels.
+    // The labels go into the column and the index, each span's at its place and from the
+    // thread that split its lines (they are in that core's cache still).
     size_t labels = 0, chars = 0;
     for (Span& span : spans_) {
         span.firstLabel = labels;
@@ -141,27 +141,21 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     }
     lineLabel.Allocate(static_cast<size_t>(lines), labels, chars);
     labelIndex_.Prepare(labels);
-    const int parts = labels >= static_cast<size_t>(std::max(labelsForThreads, 0)) ? static_cast<int>(spans_.size()) : 1;
-    const auto eachSpan = [&](int part, auto&& work) {
-        for (size_t k = static_cast<size_t>(part); k < spans_.size(); k += static_cast<size_t>(parts)) work(spans_[k]);
-    };
-    crew_.Run(parts, [&](int part) {
-        eachSpan(part, [&](const Span& span) {
-            size_t k = span.firstLabel, begin = span.firstChar;
-            for (const uint32_t i : span.labelled) {
-                const std::string_view line = source.Line(static_cast<int>(i));
-                size_t n = 0;  // the label ends where SplitFields ends it
-                while (n < line.size() && line[n] != ' ' && line[n] != '\t' && line[n] != ';') ++n;
-                lineLabel.Put(k++, i, begin, line.substr(0, n));
-                begin += n;
-            }
-        });
+    crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
+        const Span& span = spans_[static_cast<size_t>(k)];
+        size_t label = span.firstLabel, begin = span.firstChar;
+        for (const uint32_t i : span.labelled) {
+            const std::string_view line = source.Line(static_cast<int>(i));
+            size_t n = 0;  // the label ends where SplitFields ends it
+            while (n < line.size() && line[n] != ' ' && line[n] != '\t' && line[n] != ';') ++n;
+            lineLabel.Put(label++, i, begin, line.substr(0, n));
+            begin += n;
+        }
     });
-    crew_.Run(parts, [&](int part) {
-        eachSpan(part, [&](Span& span) {
-            span.labelFilters = LabelIndex::Filters{};
-            labelIndex_.Add(lineLabel, span.firstLabel, span.firstLabel + span.labelled.size(), span.labelFilters);
-        });
+    crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
+        Span& span = spans_[static_cast<size_t>(k)];
+        span.labelFilters = LabelIndex::Filters{};
+        labelIndex_.Add(lineLabel, span.firstLabel, span.firstLabel + span.labelled.size(), span.labelFilters);
     });
     for (Span& span : spans_) {
         labelIndex_.Merge(span.labelFilters);

@@ -120,8 +120,6 @@ public:
     // (starting and waking threads costs more than a few thousand lines take alone).
     int linesPerThread = 2048;
     int linesForThreads = 16384;
-    // The fewest labels worth gathering into the label table on several threads.
-    int labelsForThreads = 16384;
 
 private:
     friend class VarElement;  // IsWordList reads the label table's pass state

@@ -135,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         spread.threads = threads;
         spread.linesPerThread = 1;
         spread.linesForThreads = 0;
-        spread.labelsForThreads = 0;
         Same(first, Run(spread, source), "compilation on threads");
     }
     return 0;

@@ -32,7 +32,6 @@ Outcome CompileOn(const std::string& text, int threads) {
     compiler.threads = threads;
     compiler.linesPerThread = 1;
     compiler.linesForThreads = 0;
-    compiler.labelsForThreads = 0;
     MessageLog log;
     const bool compiled = compiler.Compile(source, log);
     return {compiled, log.lines, compiler.code, compiler.codeLength, compiler.hexCode,
@@ -162,7 +161,6 @@ TEST(ThreadsTest, TheFirstPassAloneLeavesTheSameAddressesAfterAnError) {
         compiler.threads = threads;
         compiler.linesPerThread = 1;
         compiler.linesForThreads = 0;
-        compiler.labelsForThreads = 0;
         MessageLog log;
         EXPECT_FALSE(compiler.BuildLabelTable(source, log));
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Строка 4: Команда не найдена"}));
@@ -178,7 +176,6 @@ TEST(ThreadsTest, OneCompilerCompilesLargeAndSmallSourcesInTurn) {
     compiler.threads = 4;
     compiler.linesPerThread = 1;
     compiler.linesForThreads = 0;
-    compiler.labelsForThreads = 0;
     const std::vector<std::string> sources = {" LD A,1\n LD A,2\n LD A,3\n LD A,4\n LD A,5\n",
                                               " NOP\n LD A,2\n LD A,1\n INC A\n LD A,5\n RET\n", " RET\n"};
     for (int round = 0; round < 2; ++round) {
