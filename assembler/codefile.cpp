@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -59,6 +60,18 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         unlink(temp.c_str());
         return false;
     }
+#if defined(RENAME_EXCHANGE)
+    // Renamed over an old file, ext4 starts writing the new one out at once (its guard for
+    // files that were not forced to disk), which costs half a millisecond; swapped with the
+    // old one, it does not. The old file, under the temporary name then, goes; should
+    // anything but a plain file have come in its place meanwhile, the swap is undone.
+    struct stat entry {};
+    if (!durable && lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+        renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        if (unlink(temp.c_str()) == 0) return true;
+        renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    }
+#endif
     if (rename(temp.c_str(), path.c_str()) != 0) {
         error = Reason();
         unlink(temp.c_str());

@@ -79,6 +79,26 @@ TEST_F(CodeFileTest, ReadsBytesAndRefusesFoldersAndMissingFiles) {
     EXPECT_EQ(error, "Is a directory");
 }
 
+TEST_F(CodeFileTest, ReplacingAFileKeepsItsModeAndLeavesOtherLinksAndLinkedFilesAlone) {
+    const fs::path p = dir / "out.zx-code";
+    std::ofstream(p) << "old";
+    chmod(p.c_str(), 0640);
+    fs::create_hard_link(p, dir / "other-name");
+    std::ofstream(dir / "target") << "target";
+    fs::create_symlink(dir / "target", dir / "link.zx-code");
+    const std::vector<uint8_t> code = {1, 2, 3};
+    std::string error;
+    ASSERT_TRUE(WriteCodeFile(p.string(), code, 3, error)) << error;
+    ASSERT_TRUE(WriteCodeFile((dir / "link.zx-code").string(), code, 2, error)) << error;
+    EXPECT_EQ(Read(p), std::string("\1\2\3"));
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(Read(dir / "other-name"), "old") << "the other name keeps the old file";
+    EXPECT_FALSE(fs::is_symlink(dir / "link.zx-code")) << "a link is replaced, as by a rename";
+    EXPECT_EQ(Read(dir / "link.zx-code"), std::string("\1\2"));
+    EXPECT_EQ(Read(dir / "target"), "target");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4) << "no temporary left";
+}
+
 TEST_F(CodeFileTest, MapsRegularFilesWithZerosPastTheEndAndLeavesTheRestToReading) {
     // Sizes that end inside a page, at its last bytes and exactly on its end.
     for (const size_t size : {size_t{1}, size_t{4090}, size_t{4096}, size_t{8192 + 17}}) {
