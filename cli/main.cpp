@@ -165,6 +165,19 @@ void GuardMapping(const std::string& path) {
     sigaction(SIGBUS, &action, nullptr);
 }
 
+// Everything is written and closed by now: the process ends at once, without waking the
+// compiler's threads only to end them and handing back memory that is about to go anyway
+// (half a millisecond of a small run). The sanitizer builds end normally, so that their
+// leak check runs.
+int Finish(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    return status;
+#else
+    std::fflush(stdout);
+    std::_Exit(status);
+#endif
+}
+
 class StdoutMessages : public MessageSink {
 public:
     void Clear() override {}
@@ -213,5 +226,5 @@ int main(int argc, char** argv) {
     }
     if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error))
         return Fail(options.output, error);
-    return kExitOk;
+    return Finish(kExitOk);
 }
