@@ -221,7 +221,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
         messages.Append(LineMessage(span.failed, msg::kError));
         return false;
     }
-    origin = spans_.empty() ? 0 : spans_.back().sizer->origin;
+    origin = spans_.back().sizer->origin;
     messages.Append(msg::kCompileDone);
     messages.Append(msg::kCodeStart);
     codeLength = static_cast<int32_t>(code.size());

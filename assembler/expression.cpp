@@ -24,11 +24,6 @@ bool ForEachTerm(std::string_view text, bool firstNegative, Visit visit) {
 
 }  // namespace
 
-void ZXCompiler::IndexLabels() {
-    labelIndex_.Build(lineLabel);
-    labelsIndexed_ = true;
-}
-
 int ZXCompiler::FindLabel(std::string_view name) const {
     if (helped_ != nullptr) return helped_->FindLabel(name);
     if (name.empty()) return -1;

@@ -99,15 +99,9 @@ public:
         slots_.clear();
         filters_ = Filters{};
     }
-    // Indexes every non-empty label of the column; a label written again keeps its first line.
-    void Build(const LabelColumn& column) {
-        Prepare(column.LabelledCount());
-        Filters filters;
-        Add(column, 0, column.LabelledCount(), filters);
-        Merge(filters);
-    }
-    // The same in parts, side by side: Prepare, then Add every part from any thread at
-    // once, each with filters of its own, then Merge those.
+    // Indexes the non-empty labels of the column, a label written again under its first
+    // line, in parts side by side: Prepare, then Add every part from any thread at once,
+    // each with filters of its own, then Merge those.
     void Prepare(size_t labels) {
         size_t capacity = 16;
         while (capacity < 2 * labels) capacity *= 2;

@@ -14,16 +14,10 @@ bool ZXCompiler::Memoizable(Mnemonic m) {
     }
 }
 
-void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m,
-                           int entry) {
+void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m) {
     c.mnemonic = m;
     c.flags = fields.mnemonic.empty() ? 0 : kHasMnemonic;
     c.where = 0;
-    if (entry != FormMemo::kNone) {
-        c.flags |= kMemo;
-        c.where = static_cast<uint16_t>(entry);
-        return;
-    }
     const auto begin = static_cast<size_t>(fields.operands.data() - line.data());
     const bool inLine = fields.operands.empty() ||
                         (fields.operands.data() >= line.data() && begin + fields.operands.size() <= line.size());
@@ -74,7 +68,7 @@ void ZXCompiler::SplitSpan(const SourceText& source, ZXCompiler& owner, Span& sp
         const std::string_view line = source.Line(i);
         SplitFields(line, fields, scratch, slack);
         const Mnemonic m = LookupMnemonic(fields.mnemonic);
-        CacheLine(owner.lineCache_[static_cast<size_t>(i)], line, fields, m, FormMemo::kNone);
+        CacheLine(owner.lineCache_[static_cast<size_t>(i)], line, fields, m);
         if (m == Mnemonic::EQU) owner.lineAddress[static_cast<size_t>(i)] = kEquPending;
         if (!fields.label.empty()) {
             span.labelled.push_back(static_cast<uint32_t>(i));

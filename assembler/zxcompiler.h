@@ -10,7 +10,7 @@
 #include "formmemo.h"
 #include "labelcolumn.h"
 #include "mnemonics.h"
-#include "runeach.h"
+#include "crew.h"
 #include "source.h"
 #include "varelement.h"
 
@@ -124,8 +124,9 @@ public:
 private:
     friend class VarElement;  // IsWordList reads the label table's pass state
 
-    // What the sizing loop learnt of a line, so that the encoding loop need not split it
-    // again: the mnemonic, and its memo entry or where its operand text lies in the line.
+    // What splitting learnt of a line, and sizing after it, so that neither sizing nor
+    // encoding need split it again: the mnemonic, and where its operand text lies in the
+    // line or, once sized, its memo entry.
     struct SplitLineCache {
         // Memo entry (kMemo), or operand begin << 8 | length (kInLine): four bytes a line.
         uint16_t where;
@@ -135,8 +136,7 @@ private:
     static constexpr uint8_t kHasMnemonic = 1;
     static constexpr uint8_t kMemo = 2;
     static constexpr uint8_t kInLine = 4;  // neither (operands far out or long): split again
-    static void CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m,
-                          int entry);
+    static void CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m);
     // Forms whose size and bytes are the same wherever they stand in one compilation:
     // not ORG (it sets the origin), JR and DJNZ (they depend on their own address), DEFW
     // (an item naming an EQU is valid only once the EQU has its value), nor the lines
@@ -190,7 +190,6 @@ private:
     // Two hexadecimal digits a byte, as BuildCode reads them.
     static void HexToBytes(const char* hex, size_t bytes, uint8_t* out);
 
-    void IndexLabels();
     int32_t ForwardAddress(int line) const;
 
     // First line of every label, built once the label column is known.

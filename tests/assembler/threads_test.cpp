@@ -25,13 +25,18 @@ struct Outcome {
     int32_t origin;
 };
 
+// Spans down to a single line, however short the source.
+void SpreadOver(ZXCompiler& compiler, int threads) {
+    compiler.threads = threads;
+    compiler.linesPerThread = 1;
+    compiler.linesForThreads = 0;
+}
+
 Outcome CompileOn(const std::string& text, int threads) {
     SourceBuffer source;
     source.Assign(text);
     ZXCompiler compiler;
-    compiler.threads = threads;
-    compiler.linesPerThread = 1;
-    compiler.linesForThreads = 0;
+    SpreadOver(compiler, threads);
     MessageLog log;
     const bool compiled = compiler.Compile(source, log);
     return {compiled, log.lines, compiler.code, compiler.codeLength, compiler.hexCode,
@@ -158,9 +163,7 @@ TEST(ThreadsTest, TheFirstPassAloneLeavesTheSameAddressesAfterAnError) {
         SourceBuffer source;
         source.Assign(text);
         ZXCompiler compiler;
-        compiler.threads = threads;
-        compiler.linesPerThread = 1;
-        compiler.linesForThreads = 0;
+        SpreadOver(compiler, threads);
         MessageLog log;
         EXPECT_FALSE(compiler.BuildLabelTable(source, log));
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Строка 4: Команда не найдена"}));
@@ -173,9 +176,7 @@ TEST(ThreadsTest, TheFirstPassAloneLeavesTheSameAddressesAfterAnError) {
 TEST(ThreadsTest, OneCompilerCompilesLargeAndSmallSourcesInTurn) {
     // The helpers keep their memos between compilations: stale entries must not leak.
     ZXCompiler compiler;
-    compiler.threads = 4;
-    compiler.linesPerThread = 1;
-    compiler.linesForThreads = 0;
+    SpreadOver(compiler, 4);
     const std::vector<std::string> sources = {" LD A,1\n LD A,2\n LD A,3\n LD A,4\n LD A,5\n",
                                               " NOP\n LD A,2\n LD A,1\n INC A\n LD A,5\n RET\n", " RET\n"};
     for (int round = 0; round < 2; ++round) {

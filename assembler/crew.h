@@ -1,4 +1,4 @@
-// Running pieces of one pass side by side.
+// The threads that run the pieces of one pass side by side.
 #pragma once
 
 #include <atomic>
