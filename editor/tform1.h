@@ -49,6 +49,7 @@ public:
     // The editor's whole text, lines joined by '\n', exactly as typed.
     QString EditorText() const;
 
+    // Document commands (documentcommands.cpp).
     void UpdateCaption();
     void NewDocument();
     void OpenDocument();
@@ -57,12 +58,14 @@ public:
     bool LoadDocument(const QString& path);
     bool SaveDocument();
     bool SaveDocumentAs();
+    // Compiler commands (compilecommands.cpp, taperuncommands.cpp).
     bool CompileDocument();
     void SaveCode();
     // Compiles, then writes the program as a tape (loader and code) to a TAP or TZX file.
     void SaveTape();
     // Compiles, then shows the program running in the emulator, from a snapshot.
     void RunProgram();
+    // The gutter (gutter.cpp).
     void UpdateGutter();
     // For a message line "Строка N: ...", puts the editor's cursor on line N and shows it.
     bool GoToMessageLine(const QString& line);
@@ -137,7 +140,20 @@ protected:
 private:
     static constexpr int kGutterWidth = 49;  // the narrowest the gutter gets
 
+    // The window's set-up steps, in the order the constructor runs them (tform1.cpp).
+    void SetupWindow();
+    void SetupToolBar();
+    void SetupEditorPane();
+    void SetupMenus();
+    void SetupFileMenu();
+    void SetupViewMenu();
+    void SetupCompilerMenu();
+    void SetupToolsMenu();
+    void SetupDialogs();
+    void ConnectCommands();
     void FormCreate();
+
+    // Events of the editor and the message list (editorevents.cpp).
     void EditorWndProc(QEvent* event);
     void Memo2KeyDown(QKeyEvent* key);
     bool Memo2KeyPress(QKeyEvent* key);

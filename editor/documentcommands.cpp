@@ -1,0 +1,204 @@
+// The document commands: New, Open, Save, Save as, the caption, and the editor's text as a document.
+#include "tform1.h"
+
+#include "codefile.h"
+#include "source.h"
+#include "unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+void TForm1::UpdateCaption()
+{
+    QString caption = captionBase;
+    if (!fileName.isEmpty())
+        caption += QLatin1Char('[') + QFileInfo(fileName).fileName() + QLatin1Char(']');
+    if (modified)
+        caption += QLatin1Char('*');
+    setWindowTitle(caption);
+}
+
+int TForm1::EditorLineCount() const
+{
+    const QTextDocument* document = Memo2->document();
+    // A block's length counts its line break, so an empty last block has length 1.
+    return document->blockCount() - (document->lastBlock().length() == 1 ? 1 : 0);
+}
+
+QString TForm1::EditorText() const
+{
+    // Block by block: toPlainText() would turn non-breaking spaces (1251 byte A0) into blanks.
+    QString text;
+    for (QTextBlock block = Memo2->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != Memo2->document()->begin())
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
+}
+
+void TForm1::SetEditorText(const QString& text)
+{
+    settingText = true;
+    Memo2->setPlainText(text);
+    settingText = false;
+}
+
+void TForm1::NewDocument()
+{
+    settingText = true;
+    Memo2->clear();
+    settingText = false;
+    Memo1->clear();
+    UpdateGutter();
+}
+
+// New, from the menu and from the tool bar alike: an empty document bound to the old file
+// would overwrite that file on the next Save.
+void TForm1::StartNewDocument()
+{
+    if (!AskToSaveChanges())
+        return;
+    NewDocument();
+    fileName.clear();
+    modified = false;
+    encoding = TextEncoding::Cp1251;
+    byteOrderMark = false;
+    UpdateCaption();
+}
+
+void TForm1::OpenDocument()
+{
+    if (!AskToSaveChanges())
+        return;
+    const QString path = ChooseFile(OpenDialog1);
+    if (!path.isEmpty())
+        LoadDocument(path);
+    UpdateGutter();
+    Memo1->clear();
+}
+
+bool TForm1::LoadDocument(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        dialogs->showMessage(this, QStringLiteral("Файл не найден"));
+        return false;
+    }
+    auto failed = [&](const QString& reason) {
+        dialogs->showError(this, QStringLiteral("Не удалось открыть файл «%1»: %2")
+                                     .arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    };
+    if (info.isDir())
+        return failed(QStringLiteral("это папка, а не файл"));
+    if (info.size() > static_cast<qint64>(SourceBuffer::kMaxBytes))
+        return failed(QStringLiteral("файл больше 1 ГБ, это не исходный текст"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    DecodedSource decoded;
+    QString error;
+    if (!DecodeSource(bytes, decoded, error))
+        return failed(error);
+
+    SetEditorText(decoded.text);
+    encoding = decoded.encoding;
+    byteOrderMark = decoded.byteOrderMark;
+    fileName = info.absoluteFilePath();
+    modified = false;
+    UpdateCaption();
+    return true;
+}
+
+bool TForm1::SaveDocument()
+{
+    if (fileName.isEmpty())
+        return SaveDocumentAs();
+    if (!WriteDocument(fileName))
+        return false;
+    modified = false;
+    UpdateCaption();
+    return true;
+}
+
+bool TForm1::SaveDocumentAs()
+{
+    const QString path = ChooseFile(SaveDialog2);
+    if (path.isEmpty() || !WriteDocument(path))
+        return false;
+    fileName = QFileInfo(path).absoluteFilePath();
+    modified = false;
+    UpdateCaption();
+    return true;
+}
+
+bool TForm1::WriteDocument(const QString& path)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    auto failed = [&](const QString& reason) {
+        dialogs->showError(this, QStringLiteral("Не удалось сохранить файл «%1»: %2")
+                                     .arg(shownPath, reason));
+        return false;
+    };
+    const QString text = EditorText();
+    TextEncoding target = encoding;
+    QByteArray bytes;
+    QString error;
+    if (!EncodeSource(text, target, byteOrderMark, bytes, error)) {
+        if (target != TextEncoding::Cp1251 || error.isEmpty())
+            return failed(error);
+        // A character typed from outside code page 1251 need not cost the user the file.
+        if (!dialogs->askYesNo(this, QStringLiteral("Файл «%1» нельзя записать в кодовой "
+                                                    "странице 1251: %2.\nЗаписать его в UTF-8?")
+                                         .arg(shownPath, error)))
+            return false;
+        target = TextEncoding::Utf8;
+        if (!EncodeSource(text, target, false, bytes, error))
+            return failed(error);
+    }
+    // Qt 6.4's QSaveFile renames its temporary file into place even when the buffered write
+    // failed at commit (a full disk), so the shared writer of the code files does this too.
+    std::string reason;
+    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             reason))
+        return failed(QString::fromLocal8Bit(reason.c_str()));
+    if (target != encoding) {
+        encoding = target;
+        byteOrderMark = false;
+    }
+    return true;
+}
+
+QString TForm1::ChooseFile(const EditorFileDialog& dialog)
+{
+    QString path = dialogs->chooseFile(this, dialog);
+    if (!path.isEmpty() && !dialog.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + dialog.defaultSuffix;
+    return path;
+}
+
+bool TForm1::AskToSaveChanges()
+{
+    if (!modified)
+        return true;
+    const QString document =
+        fileName.isEmpty() ? QStringLiteral("Документ")
+                           : QStringLiteral("Документ «%1»").arg(QFileInfo(fileName).fileName());
+    switch (dialogs->askUnsaved(this, document + QStringLiteral(" изменён. Сохранить изменения?"))) {
+    case UnsavedAnswer::Save:
+        return SaveDocument();
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}

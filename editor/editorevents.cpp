@@ -1,0 +1,102 @@
+// The keys and clicks the window handles itself: in the editor (Ctrl+S, Enter) and in the message list.
+#include "tform1.h"
+#include "unit1.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+
+namespace {
+
+bool IsEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// The S key, also while a Russian layout puts Ы on it.
+bool IsSKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_S || key->key() == 0x042B;
+}
+
+}  // namespace
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Memo2->viewport() && event->type() == QEvent::Paint) {
+        EditorWndProc(event);
+    } else if (watched == Memo2 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        Memo2KeyDown(key);
+        return Memo2KeyPress(key);
+    } else if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        return Memo1DblClick(static_cast<QMouseEvent*>(event));
+    } else if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        return Memo1KeyDown(static_cast<QKeyEvent*>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Memo2Change()
+{
+    UpdateGutter();
+    if (settingText)
+        return;
+    modified = true;
+    UpdateCaption();
+}
+
+void TForm1::Memo2KeyDown(QKeyEvent* key)
+{
+    ctrlSDown = IsSKey(key) && key->modifiers().testFlag(Qt::ControlModifier);
+}
+
+bool TForm1::Memo2KeyPress(QKeyEvent* key)
+{
+    if (ctrlSDown) {
+        SaveDocument();
+        return true;
+    }
+    // Shift+Enter would put a line separator inside a line; every break is a new line here.
+    if (IsEnter(key) && key->modifiers().testFlag(Qt::ShiftModifier)) {
+        QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ShiftModifier,
+                        key->text());
+        QCoreApplication::sendEvent(Memo2, &plain);
+        return true;
+    }
+    return false;
+}
+
+bool TForm1::Memo1DblClick(QMouseEvent* mouse)
+{
+    return GoToMessageLine(Memo1->cursorForPosition(mouse->position().toPoint()).block().text());
+}
+
+bool TForm1::Memo1KeyDown(QKeyEvent* key)
+{
+    if (!IsEnter(key) || key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    return GoToMessageLine(Memo1->textCursor().block().text());
+}
+
+bool TForm1::GoToMessageLine(const QString& line)
+{
+    static const QRegularExpression pattern(QStringLiteral("^Строка (\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    if (!ok || number < 1)
+        return false;
+    // The source may have shrunk since the message was written: the last line is nearest.
+    QTextDocument* document = Memo2->document();
+    const QTextBlock block = document->findBlockByNumber(qMin(number, document->blockCount()) - 1);
+    Memo2->setTextCursor(QTextCursor(block));
+    Memo2->centerCursor();
+    Memo2->setFocus();
+    return true;
+}

@@ -1,0 +1,113 @@
+// Save tape and Run: the compiled program placed for a Spectrum, written as a tape or run in the emulator.
+#include "tform1.h"
+
+#include "emulator.h"
+#include "programimage.h"
+#include "source.h"
+#include "tape.h"
+#include "unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromLocal(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// Compiles and places the program as the BASIC loader and a snapshot need it. A failed
+// compilation has said everything in the message list; a program that cannot be placed is
+// told in a message box that starts with failure.
+bool TForm1::CompileProgram(spectrum::ProgramImage& image, const QString& failure)
+{
+    LineList source;
+    if (!CompileLines(source))
+        return false;
+    std::string error;
+    if (!spectrum::BuildProgramImage(compiler, source, image, error)
+        || !spectrum::CheckPlacement(image, spectrum::Placement::WithBasic, error)) {
+        dialogs->showError(this, failure + FromLocal(error));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::SaveTape()
+{
+    spectrum::ProgramImage image;
+    if (!CompileProgram(image, QStringLiteral("Не удалось записать ленту: ")))
+        return;
+    const QString path = ChooseFile(SaveDialog3);
+    if (path.isEmpty())
+        return;
+    spectrum::TapeOptions options;
+    options.format = spectrum::TapeFormatForPath(LocalPath(path));
+    options.name = spectrum::DefaultTapeName(LocalPath(fileName));
+    std::string error;
+    if (!spectrum::WriteTape(LocalPath(path), image, options, error))
+        dialogs->showError(this, QStringLiteral("Не удалось сохранить ленту в файл «%1»: %2")
+                                     .arg(QDir::toNativeSeparators(path), FromLocal(error)));
+}
+
+void TForm1::RunProgram()
+{
+    spectrum::ProgramImage image;
+    if (!CompileProgram(image, QStringLiteral("Не удалось запустить программу: ")))
+        return;
+    if (!runDirectory) {
+        auto failed = [&](const QString& where, const QString& reason) {
+            dialogs->showError(this, QStringLiteral("Не удалось создать временную папку в «%1»: %2")
+                                         .arg(QDir::toNativeSeparators(where), reason));
+        };
+        // Qt gives no temporary path, not an error, when TMPDIR names a missing folder; the
+        // folder would then be made at the root.
+        const QString tempPath = QDir::tempPath();
+        if (tempPath.isEmpty()) {
+            failed(qEnvironmentVariable("TMPDIR"), QStringLiteral("такой папки нет"));
+            return;
+        }
+        auto made = std::make_unique<QTemporaryDir>(tempPath + QStringLiteral("/kovrask-run-XXXXXX"));
+        if (!made->isValid()) {
+            failed(tempPath, made->errorString());
+            return;
+        }
+        runDirectory = std::move(made);
+    }
+    // One file for every run: a new snapshot is renamed into place, so an emulator still
+    // starting reads the old one or the new one whole.
+    const QString snapshot = runDirectory->filePath(QStringLiteral("run.z80"));
+    std::vector<std::string> command;
+    std::string error;
+    if (!spectrum::PrepareRun(image, LocalPath(snapshot), command, error)) {
+        if (error == spectrum::kNoEmulatorMessage)
+            dialogs->showMessage(this, QStringLiteral("Эмулятор ZX Spectrum не найден. Установите "
+                                                      "пакет Debian fuse-emulator-sdl (или "
+                                                      "fuse-emulator-gtk): в нём эмулятор Fuse."));
+        else if (error == spectrum::kNoRomMessage)
+            dialogs->showMessage(this, QStringLiteral("ПЗУ Spectrum 48K не найдено. Установите "
+                                                      "пакет Debian opense-basic: в нём свободное "
+                                                      "ПЗУ /usr/share/spectrum-roms/opense.rom."));
+        else
+            dialogs->showError(this, QStringLiteral("Не удалось запустить программу: ")
+                                         + FromLocal(error));
+        return;
+    }
+    const QString program = QFile::decodeName(command.front().c_str());
+    QStringList arguments;
+    for (size_t k = 1; k < command.size(); ++k)
+        arguments.append(QFile::decodeName(command[k].c_str()));
+    QString reason;
+    if (!dialogs->startDetached(program, arguments, reason))
+        dialogs->showError(this, QStringLiteral("Не удалось запустить эмулятор «%1»: %2")
+                                     .arg(QDir::toNativeSeparators(program), reason));
+}
