@@ -188,6 +188,8 @@ void TForm1::SetupFileMenu()
     Load1 = AddMenuItem(File1, "Open", "Load1");
     Save1 = AddMenuItem(File1, "Save", "Save1");
     s1 = AddMenuItem(File1, "Save as...", "s1");
+    // Items of other pieces go before this separator, Recent files and Exit after it.
+    fileCommandsEnd = File1->addSeparator();
 }
 
 void TForm1::SetupViewMenu()

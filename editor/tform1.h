@@ -95,6 +95,8 @@ public:
     QAction* Load1;
     QAction* Save1;
     QAction* s1;
+    // Ends the File menu's commands: insertAction(fileCommandsEnd, item) adds a command there.
+    QAction* fileCommandsEnd;
     QMenu* N1;
     QAction* Toolbar2;
     QMenu* Compiler1;

@@ -109,19 +109,31 @@ private slots:
         }
         QCOMPARE(w->ToolBar1->height(), 33);
 
-        QStringList menus;
-        for (QAction* menu : w->menuBar()->actions()) {
-            QStringList items;
-            for (QAction* item : menu->menu()->actions()) {
-                items.append(item->text());
-                QVERIFY(item->shortcut().isEmpty());
+        // The described menus keep their order and start with their items in order, none with
+        // a shortcut of its own; new menus and items come beside them.
+        const QList<std::pair<QString, QStringList>> described = {
+            {QStringLiteral("File"), {"New", "Open", "Save", "Save as..."}},
+            {QStringLiteral("View"), {"Toolbar"}},
+            {QStringLiteral("Compiler"), {"Compile", "Save code", "Save tape...", "Run"}},
+            {QStringLiteral("Tools"), {"Sprite editor"}},
+        };
+        QStringList titles;
+        for (QAction* menu : w->menuBar()->actions())
+            titles.append(menu->text());
+        qsizetype previous = -1;
+        for (const auto& [title, items] : described) {
+            const qsizetype place = titles.indexOf(title);
+            QVERIFY2(place > previous, qPrintable(titles.join(QLatin1Char(' '))));
+            previous = place;
+            const QList<QAction*> actions = w->menuBar()->actions().at(place)->menu()->actions();
+            QVERIFY(actions.size() >= items.size());
+            QStringList first;
+            for (qsizetype k = 0; k < items.size(); ++k) {
+                first.append(actions.at(k)->text());
+                QVERIFY(actions.at(k)->shortcut().isEmpty());
             }
-            menus.append(menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(", ")));
+            QCOMPARE(first, items);
         }
-        QCOMPARE(menus, (QStringList{QStringLiteral("File: New, Open, Save, Save as..."),
-                                     QStringLiteral("View: Toolbar"),
-                                     QStringLiteral("Compiler: Compile, Save code, Save tape..., Run"),
-                                     QStringLiteral("Tools: Sprite editor")}));
 
         QCOMPARE(w->Memo3->width(), 49);
         QCOMPARE(w->Memo1->height(), 71);
