@@ -45,9 +45,7 @@ void ZXCompiler::Reset() {
     memo_.Clear();
     labelsIndexed_ = false;
     labelIndex_.clear();
-    forwardAddress_.clear();
-    forwardKnown_ = false;
-    passLine_ = -1;
+    pass_ = FirstPass{};
 }
 
 namespace {

@@ -39,41 +39,39 @@ bool ZXCompiler::LabelValue(std::string_view name, int32_t& value) const {
     if (line < 0 || static_cast<size_t>(line) >= lineAddress.size()) return false;
     const int32_t entry = lineAddress[static_cast<size_t>(line)];
     if (entry == kEquPending) return false;
-    if (passSource_ != nullptr && line > passLine_) {
+    if (pass_.source != nullptr && line > pass_.line) {
         // A line the first pass has not reached yet: for an EQU it stands for its final
         // address; elsewhere (a DEFW, which only has to be valid yet) for 0. Its entry
         // may hold its size meanwhile.
-        value = evaluatingEqu_ ? ForwardAddress(line) : 0;
+        value = pass_.equValue ? AheadAddress(line) : 0;
         return true;
     }
     value = entry;
     return true;
 }
 
-int32_t ZXCompiler::ForwardAddress(int line) const {
-    if (!forwardKnown_) {
+int32_t ZXCompiler::AheadAddress(int line) const {
+    if (!pass_.aheadKnown) {
         // Sizes never depend on label values, so the addresses of the lines below can be
-        // known before their EQUs are: size the whole source once, ahead of the pass.
-        auto& self = const_cast<ZXCompiler&>(*this);
-        const int32_t savedOrigin = self.origin;
-        self.origin = 0;
-        sizingAhead_ = true;
-        forwardAddress_.assign(lineAddress.size(), 0);
+        // known before their EQUs are: size the whole source once, ahead of the pass, on
+        // scratch records of its own.
+        VarElement first, second;
+        int32_t org = 0;
+        pass_.ahead.assign(lineAddress.size(), 0);
         LineFields fields;
         std::string scratch;
         int64_t count = 0;
-        const int lines = std::min<int>(passSource_->LineCount(), static_cast<int>(lineAddress.size()));
+        const int lines = std::min<int>(pass_.source->LineCount(), static_cast<int>(lineAddress.size()));
         for (int i = 0; i < lines && count <= kMaxCodeBytes; ++i) {
-            SplitFields(passSource_->Line(i), fields, scratch);
-            forwardAddress_[static_cast<size_t>(i)] = static_cast<int32_t>(count + self.origin);
-            const int size = self.InstructionLength(fields.mnemonic, fields.operands);
+            SplitFields(pass_.source->Line(i), fields, scratch);
+            pass_.ahead[static_cast<size_t>(i)] = static_cast<int32_t>(count + org);
+            const int size = SizeLine(LookupMnemonic(fields.mnemonic), !fields.mnemonic.empty(), fields.operands,
+                                      first, second, org, true);
             if (size > 0) count += size;
         }
-        sizingAhead_ = false;
-        self.origin = savedOrigin;
-        forwardKnown_ = true;
+        pass_.aheadKnown = true;
     }
-    return forwardAddress_[static_cast<size_t>(line)];
+    return pass_.ahead[static_cast<size_t>(line)];
 }
 
 bool ZXCompiler::Evaluate(VarElement& record) const {
@@ -128,14 +126,8 @@ bool VarElement::IsWordList(const ZXCompiler& compiler) {
         const std::string_view item =
             list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         int32_t v = 0;
-        if (!WordTextValue(item, v)) {
-            if (compiler.sizingAhead_) {
-                if (compiler.FindLabel(item) < 0) return false;
-            } else if (!compiler.LabelValue(item, v) || v < 0 || v > 65535) {
-                // Out of 16 bits is no word: refused rather than written as odd digits.
-                return false;
-            }
-        }
+        // Out of 16 bits is no word: refused rather than written as odd digits.
+        if (!WordTextValue(item, v) && (!compiler.LabelValue(item, v) || v < 0 || v > 65535)) return false;
         AppendHexByte(hex, static_cast<unsigned>(v & 255));
         AppendHexByte(hex, static_cast<unsigned>((v >> 8) & 255));
         if (comma == std::string_view::npos) return true;

@@ -4,16 +4,6 @@
 #include <algorithm>
 #include <thread>
 
-bool ZXCompiler::Memoizable(Mnemonic m) {
-    switch (m) {
-    case Mnemonic::Unknown: case Mnemonic::ORG: case Mnemonic::JR: case Mnemonic::DJNZ:
-    case Mnemonic::DEFW: case Mnemonic::EQU: case Mnemonic::ENT:
-        return false;
-    default:
-        return true;
-    }
-}
-
 void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m) {
     c.mnemonic = m;
     c.flags = fields.mnemonic.empty() ? 0 : kHasMnemonic;
@@ -26,13 +16,6 @@ void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineF
         c.where = fields.operands.empty() ? 0 : static_cast<uint16_t>(begin << 8 | fields.operands.size());
     }
 }
-
-namespace {
-
-// The lines whose size or value depends on the lines before them: sized in line order.
-bool SizedInOrder(Mnemonic m) { return m == Mnemonic::ORG || m == Mnemonic::EQU || m == Mnemonic::DEFW; }
-
-}  // namespace
 
 int ZXCompiler::SpanCount(int64_t lines) const {
     if (lines < linesForThreads) return 1;
@@ -84,7 +67,7 @@ void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Spa
     for (int i = span.begin; i < span.end; ++i) {
         SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
         const Mnemonic m = cached.mnemonic;
-        if (SizedInOrder(m)) continue;
+        if (Facts(m).sizedInOrder) continue;
         std::string_view operands;
         if (cached.flags & kInLine) {
             operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
@@ -93,7 +76,7 @@ void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Spa
             operands = fields.operands;
         }
         const bool hasMnemonic = cached.flags & kHasMnemonic;
-        const int entry = reuseRepeatedForms && Memoizable(m) ? memo_.Find(m, operands) : FormMemo::kNone;
+        const int entry = reuseRepeatedForms && Facts(m).memoizable ? memo_.Find(m, operands) : FormMemo::kNone;
         int size = FormMemo::kUnknown;
         if (entry != FormMemo::kNone) {
             cached.flags = static_cast<uint8_t>((cached.flags & kHasMnemonic) | kMemo);
@@ -165,8 +148,8 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     });
 
     // Then, in line order: the addresses, and the lines that need the ones before them.
-    passSource_ = &source;
-    forwardKnown_ = false;
+    pass_.source = &source;
+    pass_.aheadKnown = false;
     LineFields fields;
     std::string scratch;
     const size_t slack = source.Slack();
@@ -180,10 +163,10 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
             spans_[next].origin = origin;
             ++next;
         }
-        passLine_ = i;
+        pass_.line = i;
         const Mnemonic m = lineCache_[static_cast<size_t>(i)].mnemonic;
         int size = 0;
-        if (!SizedInOrder(m)) {
+        if (!Facts(m).sizedInOrder) {
             size = lineAddress[static_cast<size_t>(i)];
             lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
         } else {
@@ -196,9 +179,9 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
                 }
                 VarElement expression;
                 expression.text = fields.operands;
-                evaluatingEqu_ = true;
+                pass_.equValue = true;
                 const bool evaluated = Evaluate(expression);
-                evaluatingEqu_ = false;
+                pass_.equValue = false;
                 if (!evaluated) {
                     messages.Append(LineMessage(i, msg::kBadExpression));
                     ok = false;
@@ -228,9 +211,6 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
             if (lineAddress[j] != kEquPending) lineAddress[j] = 0;
     }
     sizedBytes_ = count;
-    passSource_ = nullptr;
-    passLine_ = -1;
-    forwardKnown_ = false;
-    forwardAddress_.clear();
+    pass_ = FirstPass{};
     return ok;
 }

@@ -5,18 +5,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, kMnemonicCount + 1> kNames = {
-    "",
-    "DEFB", "DEFW", "DEFM", "DEFS", "ORG", "ENT", "EQU",
-    "CCF", "CPD", "CPDR", "CPI", "CPIR", "CPL", "DAA", "DI", "EI", "EXX", "HALT", "IND", "INDR",
-    "INI", "INIR", "LDD", "LDDR", "LDI", "LDIR", "NEG", "NOP", "OTDR", "OTIR", "OUTD", "OUTI",
-    "RETI", "RETN", "RLA", "RLCA", "RLD", "RRA", "RRCA", "RRD", "SCF",
-    "ADC", "ADD", "AND", "CP", "DEC", "INC", "OR", "SBC", "SUB", "XOR",
-    "CALL", "DJNZ", "JP", "JR", "RET", "RST", "EX", "IN", "OUT", "IM",
-    "LD", "PUSH", "POP",
-    "BIT", "RES", "SET", "RL", "RLC", "RR", "RRC", "SLA", "SRA", "SRL",
-};
-
 constexpr uint32_t Key(std::string_view s) {
     uint32_t k = 0;
     for (char c : s) k = (k << 8) | static_cast<unsigned char>(c);
@@ -35,7 +23,7 @@ struct Table {
     std::array<uint8_t, kMnemonicCount + 1> lengths{};
     constexpr Table() {
         for (int i = 1; i <= kMnemonicCount; ++i) {
-            const std::string_view name = kNames[static_cast<size_t>(i)];
+            const std::string_view name = kMnemonicFacts[static_cast<size_t>(i)].name;
             slots[Slot(Key(name))] = static_cast<Mnemonic>(i);
             keys[static_cast<size_t>(i)] = Key(name);
             lengths[static_cast<size_t>(i)] = static_cast<uint8_t>(name.size());
@@ -64,4 +52,3 @@ Mnemonic LookupMnemonic(std::string_view text) {
     return kTable.keys[i] == key && kTable.lengths[i] == text.size() ? m : Mnemonic::Unknown;
 }
 
-std::string_view MnemonicName(Mnemonic m) { return kNames[static_cast<size_t>(m)]; }

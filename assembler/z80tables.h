@@ -1,9 +1,13 @@
-// Register, pair and condition codes of the Z80 opcode map, and operand helpers the encoders share.
+// Register, pair and condition codes of the Z80 opcode map, and the operand classes that the
+// groups' sizers and encoders share.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "z80names.h"
 #include "zxcompiler.h"
 
 namespace z80 {
@@ -18,53 +22,89 @@ inline constexpr unsigned kPrefixIX = 0xDD;
 inline constexpr unsigned kPrefixIY = 0xFD;
 
 // Register code of "A".."L"; -1 for anything else, "(HL)" included.
+inline constexpr std::array<int8_t, 256> kRegisterOfChar = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (size_t i = 0; i < kRegisterField.size(); ++i)
+        if (kRegisterField[i].size() == 1)
+            t[static_cast<unsigned char>(kRegisterField[i][0])] = static_cast<int8_t>(i);
+    return t;
+}();
+
 inline int RegisterCode(std::string_view t)
 {
-    if (t.size() != 1)
-        return -1;
-    switch (t[0]) {
-    case 'B': return 0;
-    case 'C': return 1;
-    case 'D': return 2;
-    case 'E': return 3;
-    case 'H': return 4;
-    case 'L': return 5;
-    case 'A': return 7;
-    default: return -1;
-    }
+    return t.size() == 1 ? kRegisterOfChar[static_cast<unsigned char>(t[0])] : -1;
 }
 
 // Register code of r or "(HL)" (the eight sources of the 8-bit operations); -1 otherwise.
 inline int LocationCode(std::string_view t)
 {
-    return t == "(HL)" ? static_cast<int>(kCodeHL) : RegisterCode(t);
+    return t == kRegisterField[kCodeHL] ? static_cast<int>(kCodeHL) : RegisterCode(t);
 }
 
 // The 3-bit condition field: NZ Z NC C PO PE P M = 0..7.
 inline int ConditionCode(std::string_view t)
 {
-    static constexpr std::string_view names[] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
-    for (int i = 0; i < 8; ++i)
-        if (t == names[i])
-            return i;
+    for (size_t i = 0; i < kConditionField.size(); ++i)
+        if (t == kConditionField[i])
+            return static_cast<int>(i);
     return -1;
 }
 
 // The 2-bit pair field: BC DE HL SP = 0..3. In the index-register forms the slot of HL
 // belongs to the index register itself (ADD IX,IX), so the caller names what fills it.
-inline int PairCode(std::string_view t, std::string_view slot2 = "HL")
+inline int PairCode(std::string_view t, std::string_view slot2 = kPairField[2])
 {
-    if (t == "BC") return 0;
-    if (t == "DE") return 1;
-    if (t == slot2) return 2;
-    if (t == "SP") return 3;
+    for (size_t i = 0; i < kPairField.size(); ++i)
+        if (t == (i == 2 ? slot2 : kPairField[i]))
+            return static_cast<int>(i);
     return -1;
 }
 
 // Prefix of "IX" or "IY"; 0 for anything else.
 inline unsigned IndexPrefix(std::string_view t)
 {
-    return t == "IX" ? kPrefixIX : t == "IY" ? kPrefixIY : 0;
+    return t == kIndexRegisters[0] ? kPrefixIX : t == kIndexRegisters[1] ? kPrefixIY : 0;
+}
+
+inline bool IsIndexRegister(std::string_view t) { return IndexPrefix(t) != 0; }
+
+// The operand classes of the first pass, which looks at the form of an operand only: a
+// label has to exist, its value does not matter, and a displacement is not checked.
+
+// "(" inner ")" with inner returned; only the first and last character are looked at.
+inline bool Indirect(std::string_view t, std::string_view& inner)
+{
+    if (t.empty() || t.front() != '(' || t.back() != ')')
+        return false;
+    inner = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string_view();
+    return true;
+}
+
+// (IX+d), (IY-d), (IX).
+inline bool IsIndexedOperand(std::string_view t)
+{
+    std::string_view inner;
+    return Indirect(t, inner) && IsIndexedText(inner);
+}
+
+// An 8-bit value: a byte, a character, an expression or a label.
+inline bool SizesAsByte(const ZXCompiler& compiler, std::string_view t)
+{
+    return IsByteText(t) || IsCharLiteralText(t) || compiler.IsExpression(t) || compiler.FindLabel(t) >= 0;
+}
+
+// A 16-bit value: a word or an expression.
+inline bool SizesAsWord(const ZXCompiler& compiler, std::string_view t)
+{
+    return IsWordText(t) || compiler.IsExpression(t);
+}
+
+// (nn): a 16-bit value in parentheses.
+inline bool SizesAsAddress(const ZXCompiler& compiler, std::string_view t)
+{
+    std::string_view inner;
+    return Indirect(t, inner) && SizesAsWord(compiler, inner);
 }
 
 // An 8-bit immediate n: IsByte first, then a one-character literal; the byte is left in hex.

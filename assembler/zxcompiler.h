@@ -105,6 +105,7 @@ public:
     bool LabelValue(std::string_view name, int32_t& value) const;
 
     // Instruction-group branches of EncodeLine; entered with prepared operands.
+    std::string EncodeDirective(Mnemonic m);
     std::string EncodeArithmetic(Mnemonic m);
     std::string EncodeJump(Mnemonic m, int lineIndex);
     std::string EncodeLoad(Mnemonic m);
@@ -122,7 +123,17 @@ public:
     int linesForThreads = 16384;
 
 private:
-    friend class VarElement;  // IsWordList reads the label table's pass state
+    // The size of a line as InstructionLength gives it, on scratch records and an origin of
+    // the caller's. ahead: the whole source is sized ahead of the first pass, before the
+    // EQUs have values (a DEFW item that names any label counts).
+    int SizeLine(Mnemonic m, bool hasMnemonic, std::string_view operands, VarElement& first, VarElement& second,
+                 int32_t& org, bool ahead) const;
+    // Each group's sizes, beside its encoder.
+    int SizeDirective(Mnemonic m, VarElement& first, VarElement& second, int32_t& org, bool ahead) const;
+    int SizeArithmetic(Mnemonic m, std::string_view op1, std::string_view op2) const;
+    int SizeJump(Mnemonic m, std::string_view op1, std::string_view op2) const;
+    int SizeLoad(Mnemonic m, std::string_view op1, std::string_view op2) const;
+    int SizeBit(Mnemonic m, std::string_view op1, std::string_view op2) const;
 
     // What splitting learnt of a line, and sizing after it, so that neither sizing nor
     // encoding need split it again: the mnemonic, and where its operand text lies in the
@@ -137,11 +148,6 @@ private:
     static constexpr uint8_t kMemo = 2;
     static constexpr uint8_t kInLine = 4;  // neither (operands far out or long): split again
     static void CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m);
-    // Forms whose size and bytes are the same wherever they stand in one compilation:
-    // not ORG (it sets the origin), JR and DJNZ (they depend on their own address), DEFW
-    // (an item naming an EQU is valid only once the EQU has its value), nor the lines
-    // that produce nothing.
-    static bool Memoizable(Mnemonic m);
     std::vector<SplitLineCache> lineCache_;
 
     // Repeated forms; see FormMemo. On unless a test compares against the plain passes.
@@ -190,21 +196,26 @@ private:
     // Two hexadecimal digits a byte, as BuildCode reads them.
     static void HexToBytes(const char* hex, size_t bytes, uint8_t* out);
 
-    int32_t ForwardAddress(int line) const;
-
     // First line of every label, built once the label column is known.
     LabelIndex labelIndex_;
     bool labelsIndexed_ = false;
     // Bytes the first pass sized: the encoded text will be twice as long.
     int64_t sizedBytes_ = 0;
-    // While the first pass runs: the source and the line it is at.
-    const SourceText* passSource_ = nullptr;
-    int passLine_ = -1;
-    // True while the first pass evaluates an EQU: labels of later ordinary lines then
-    // stand for their final addresses, sized ahead once on first use.
-    bool evaluatingEqu_ = false;
-    mutable std::vector<int32_t> forwardAddress_;
-    mutable bool forwardKnown_ = false;
-    // While addresses are sized ahead, a DEFW item that names any label counts as valid.
-    mutable bool sizingAhead_ = false;
+
+    // What the first pass is doing, set for the pass and read by LabelValue alone: it
+    // decides what the label of a line not reached yet is worth.
+    struct FirstPass {
+        const SourceText* source = nullptr;  // null when no first pass runs: labels are final
+        int line = -1;                       // the line it is at
+        // Evaluating that line's EQU: the labels of later ordinary lines stand for their final
+        // addresses (sized ahead once, on first use). Otherwise for 0: a DEFW there only has
+        // to be valid yet.
+        bool equValue = false;
+        // The addresses sized ahead: a cache, filled by AheadAddress.
+        mutable std::vector<int32_t> ahead;
+        mutable bool aheadKnown = false;
+    };
+    FirstPass pass_;
+    // The final address of a line below the one the first pass is at.
+    int32_t AheadAddress(int line) const;
 };

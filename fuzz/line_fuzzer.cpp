@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "source.h"
+#include "z80names.h"
 #include "zxcompiler.h"
 
 namespace {
@@ -53,13 +54,8 @@ int FailedLine(const MessageLog& log, int lineCount) {
 // text with a comma (a label 2,3 stands for the rest of the list DEFB 1,2,3).
 bool LabelLikeAnOperand(std::string_view label) {
     if (label.find(',') != std::string_view::npos) return true;
-    static constexpr std::string_view names[] = {
-        "A", "B", "C", "D", "E", "H", "L", "I", "R", "AF", "AF'", "BC", "DE", "HL", "SP",
-        "IX", "IY", "NZ", "Z", "NC", "PO", "PE", "P", "M"};
     if (!label.empty() && label.front() == '(') return true;
-    for (std::string_view name : names)
-        if (label == name) return true;
-    return false;
+    return z80::IsRegister(label) || z80::IsRegisterPair(label) || z80::IsCondition(label);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Encoder branch of the arithmetic and logic group: ADC ADD AND CP DEC INC OR SBC SUB XOR.
+// The arithmetic and logic group, sized and encoded: ADC ADD AND CP DEC INC OR SBC SUB XOR.
 #include "z80tables.h"
 
 using namespace z80;
@@ -35,6 +35,63 @@ std::string EncodeAluSource(const ZXCompiler& compiler, unsigned base, VarElemen
 }
 
 }  // namespace
+
+int ZXCompiler::SizeArithmetic(Mnemonic m, std::string_view op1, std::string_view op2) const
+{
+    const bool toA = op1 == "A";
+    switch (m) {
+    case Mnemonic::ADC:
+    case Mnemonic::ADD:
+        if (toA && SizesAsByte(*this, op2))
+            return 2;
+        if (toA && IsIndexedOperand(op2))
+            return 3;
+        if (toA)
+            return 1;
+        if (op1 == "HL")
+            return m == Mnemonic::ADC ? 2 : 1;
+        if (m == Mnemonic::ADD && IsIndexRegister(op1))
+            return 2;
+        return -1;
+    case Mnemonic::AND:
+    case Mnemonic::CP:
+        if (!op2.empty())
+            return -1;
+        [[fallthrough]];
+    case Mnemonic::OR:
+    case Mnemonic::SUB:
+    case Mnemonic::XOR:
+        if (SizesAsByte(*this, op1))
+            return 2;
+        if (IsIndexedOperand(op1))
+            return 3;
+        return 1;
+    case Mnemonic::SBC:
+        if (op1.empty() && op2.empty())
+            return -1;
+        if (toA && SizesAsByte(*this, op2))
+            return 2;
+        if (toA && IsIndexedOperand(op2))
+            return 3;
+        if (toA)
+            return 1;
+        if (op1 == "HL" && PairCode(op2) >= 0)
+            return 2;
+        return -1;
+    case Mnemonic::DEC:
+        if (!op2.empty())
+            return -1;
+        [[fallthrough]];
+    case Mnemonic::INC:
+        if (IsIndexRegister(op1))
+            return 2;
+        if (IsIndexedOperand(op1))
+            return 3;
+        return 1;
+    default:
+        return -1;
+    }
+}
 
 std::string ZXCompiler::EncodeArithmetic(Mnemonic m)
 {

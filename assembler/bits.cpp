@@ -1,4 +1,4 @@
-// Encoder branch of the CB page: BIT RES SET and the rotates and shifts RL RLC RR RRC SLA SRA SRL.
+// The CB page, sized and encoded: BIT RES SET and the rotates and shifts RL RLC RR RRC SLA SRA SRL.
 #include "z80tables.h"
 
 using namespace z80;
@@ -38,6 +38,13 @@ std::string IndexedCb(unsigned prefix, std::string_view d, unsigned opcode)
 }
 
 }  // namespace
+
+int ZXCompiler::SizeBit(Mnemonic m, std::string_view op1, std::string_view op2) const
+{
+    // The location is the second operand of BIT, RES and SET, the only one of the others.
+    const bool bitNumbered = m == Mnemonic::BIT || m == Mnemonic::RES || m == Mnemonic::SET;
+    return IsIndexedOperand(bitNumbered ? op2 : op1) ? 4 : 2;
+}
 
 std::string ZXCompiler::EncodeBit(Mnemonic m)
 {

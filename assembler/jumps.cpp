@@ -1,4 +1,5 @@
-// Encoder branch of jumps, calls, returns, restarts, exchange, input/output and interrupt mode.
+// Jumps, calls, returns, restarts, exchange, input/output and interrupt mode, sized and encoded.
+// Only JP and EX vary in size; the others have theirs in the mnemonic's facts.
 #include "z80tables.h"
 
 using namespace z80;
@@ -9,6 +10,24 @@ namespace {
 constexpr int kRelativeConditions = 4;
 
 }  // namespace
+
+int ZXCompiler::SizeJump(Mnemonic m, std::string_view op1, std::string_view op2) const
+{
+    switch (m) {
+    case Mnemonic::JP:
+        if (op1.empty())
+            return -1;
+        if (op2.empty() && op1 == "(HL)")
+            return 1;
+        if (op2.empty() && (op1 == "(IX)" || op1 == "(IY)"))
+            return 2;
+        return 3;
+    case Mnemonic::EX:
+        return IsIndexRegister(op2) ? 2 : 1;
+    default:
+        return Facts(m).size;
+    }
+}
 
 std::string ZXCompiler::EncodeJump(Mnemonic m, int lineIndex)
 {

@@ -1,4 +1,4 @@
-// Encoder branch of the load group: LD, PUSH and POP.
+// The load group, sized and encoded: LD, PUSH and POP.
 #include "z80tables.h"
 
 using namespace z80;
@@ -45,6 +45,69 @@ std::string AddressMove(const PairMove& p, unsigned opcode, std::string_view add
 }
 
 }  // namespace
+
+int ZXCompiler::SizeLoad(Mnemonic m, std::string_view op1, std::string_view op2) const
+{
+    if (m == Mnemonic::POP || m == Mnemonic::PUSH)
+        return IsIndexRegister(op1) ? 2 : 1;
+    if (op2.empty())
+        return -1;
+    const auto byteValue = [&](std::string_view t) { return SizesAsByte(*this, t); };
+    const auto wordValue = [&](std::string_view t) { return SizesAsWord(*this, t); };
+    const auto address = [&](std::string_view t) { return SizesAsAddress(*this, t); };
+    // BC DE SP IX IY: the pairs whose moves to and from an address take a prefix.
+    const auto prefixedPair = [](std::string_view t) {
+        return t == "BC" || t == "DE" || t == "SP" || IsIndexRegister(t);
+    };
+    if (op1 == "A") {
+        std::string_view inner;
+        if (op2 == "I" || op2 == "R")
+            return 2;
+        if (byteValue(op2))
+            return 2;
+        if (Indirect(op2, inner) && (wordValue(inner) || FindLabel(inner) >= 0))
+            return 3;
+        if (IsIndexedOperand(op2))
+            return 3;
+        return 1;
+    }
+    if (RegisterCode(op1) >= 0) {
+        if (byteValue(op2))
+            return 2;
+        if (IsIndexedOperand(op2))
+            return 3;
+        return 1;
+    }
+    if (op1 == "SP" && IsIndexRegister(op2))
+        return 2;
+    if (op1 == "SP" && op2 == "HL")
+        return 1;
+    if (op2 == "A" && (op1 == "(BC)" || op1 == "(DE)" || op1 == "(HL)"))
+        return 1;
+    if (op2 == "A" && (op1 == "I" || op1 == "R"))
+        return 2;
+    if (op1 == "(HL)" && byteValue(op2))
+        return 2;
+    if (op1 == "(HL)")
+        return 1;
+    if (wordValue(op2) && PairCode(op1) >= 0)
+        return 3;
+    if (wordValue(op2) && IsIndexRegister(op1))
+        return 4;
+    if (address(op1) && (op2 == "A" || op2 == "HL"))
+        return 3;
+    if (address(op1) && prefixedPair(op2))
+        return 4;
+    if (IsIndexedOperand(op1) && byteValue(op2))
+        return 4;
+    if (IsIndexedOperand(op1))
+        return 3;
+    if (address(op2) && op1 == "HL")
+        return 3;
+    if (address(op2) && prefixedPair(op1))
+        return 4;
+    return -1;
+}
 
 std::string ZXCompiler::EncodeLoad(Mnemonic m)
 {
