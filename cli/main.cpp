@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codefile.h"
+#include "runoption.h"
 #include "source.h"
 #include "zxfiles.h"
 #include "zxcompiler.h"
@@ -46,6 +47,7 @@ struct Options {
     std::string output;
     int threads = 0;
     SpectrumFiles spectrum;
+    RunRequest run;
 };
 
 int Fail(const std::string& what, const std::string& reason) {
@@ -71,6 +73,7 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
             std::fputs(kSpectrumUsage, stdout);
+            std::fputs(kRunUsage, stdout);
             std::fputs(kUsageNotes, stdout);
             return kExitOk;
         }
@@ -102,6 +105,9 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         const int taken = ParseSpectrumOption(args, i, options.spectrum, problem);
         if (taken < 0) return UsageError(problem);
         if (taken > 0) continue;
+        const int takenByRun = ParseRunOption(args, i, options.run, problem);
+        if (takenByRun < 0) return UsageError(problem);
+        if (takenByRun > 0) continue;
         if (a.size() > 1 && a[0] == '-' && a != "-") return UsageError("unknown option " + a);
         if (!options.source.empty()) return UsageError("more than one source file: " + a);
         options.source = a;
@@ -109,8 +115,9 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
     if (options.source.empty()) return UsageError("no source file given");
     std::string problem;
     if (!CheckSpectrumOptions(options.spectrum, problem)) return UsageError(problem);
-    // Tapes and snapshots come instead of the code file unless -o asks for it too.
-    if (options.spectrum.Any()) return -1;
+    if (!CheckRunOptions(options.run, problem)) return UsageError(problem);
+    // Tapes, snapshots and runs come instead of the code file unless -o asks for it too.
+    if (options.spectrum.Any() || options.run.Any()) return -1;
     if (options.output.empty()) options.output = DefaultOutput(options.source);
     if (options.output.empty()) return UsageError("empty output file name");
     return -1;
@@ -222,8 +229,16 @@ int main(int argc, char** argv) {
             Fail(what, error);
             return status == 1 ? kExitSourceError : kExitFailure;
         }
-        if (options.output.empty()) return kExitOk;
     }
+    if (options.run.Any()) {
+        std::string what;
+        const int status = RunCompiledProgram(options.run, options.source, compiler, source, what, error);
+        if (status != 0) {
+            Fail(what, error);
+            return status == 1 ? kExitSourceError : kExitFailure;
+        }
+    }
+    if (options.output.empty()) return kExitOk;
     if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error))
         return Fail(options.output, error);
     return Finish(kExitOk);
