@@ -283,12 +283,12 @@ RunResult Machine::Run(uint64_t end, const Condition* until) {
         int t;
         do t = ExecuteOpcode();
         while (z80ex_last_op_type(c) != 0);
+        // Only a HALT or a NOP in a HALT takes 4 T-states and leaves the CPU halted.
+        if (t == 4) SkipHalt(end);
         AfterInstruction();
         if constexpr (kChecks) {
             if (until && *until && (*until)(*this)) return {StopReason::Condition, t_ - start};
         }
-        // Only a HALT or a NOP in a HALT takes 4 T-states and leaves the CPU halted.
-        if (t == 4) SkipHalt(end);
     }
     return {StopReason::Limit, t_ - start};
 }

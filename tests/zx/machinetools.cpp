@@ -10,17 +10,14 @@
 #include <cstring>
 #include <memory>
 
+#include "pngfile.h"
+#include "screen.h"
+
 namespace spectrum::test {
 
 namespace {
 
-constexpr uint16_t kScreen = 0x4000;
-constexpr uint16_t kAttributes = 0x5800;
 constexpr uint16_t kLdBytes = 0x0556;
-
-uint16_t PixelRowAddress(int y) {
-    return static_cast<uint16_t>(kScreen | ((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2));
-}
 
 // The keyboard: eight half-rows of five keys, bit 0 the key at the outer end.
 struct Key {
@@ -132,7 +129,7 @@ std::string ScreenText(const Machine& machine) {
 }
 
 uint8_t CellAttribute(const Machine& machine, int row, int column) {
-    return machine.Peek(static_cast<uint16_t>(kAttributes + row * 32 + column));
+    return machine.Peek(static_cast<uint16_t>(kAttributeAddress + row * 32 + column));
 }
 
 bool TypeLine(Machine& machine, std::string_view text, const Machine::Trap& trap) {
@@ -219,61 +216,46 @@ bool ReadSnapshot(std::string_view bytes, SnapshotFormat format, const std::vect
     return true;
 }
 
-uint32_t SpectrumRgb(int colour, bool bright) {
-    const uint32_t level = bright ? 0xFF : 0xD7;
-    return ((colour & 2) ? level << 16 : 0) | ((colour & 4) ? level << 8 : 0) | ((colour & 1) ? level : 0);
-}
+uint32_t SpectrumRgb(int colour, bool bright) { return spectrum::SpectrumRgb(colour, bright); }
 
 std::vector<uint8_t> RenderScreen(const Machine& machine) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(kPictureWidth) * kPictureHeight * 3);
-    auto put = [&](int x, int y, uint32_t c) {
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * kPictureWidth + x) * 3];
-        p[0] = static_cast<uint8_t>(c >> 16);
-        p[1] = static_cast<uint8_t>(c >> 8);
-        p[2] = static_cast<uint8_t>(c);
-    };
-    const uint32_t border = SpectrumRgb(machine.Border(), false);
-    for (int y = 0; y < kPictureHeight; ++y)
-        for (int x = 0; x < kPictureWidth; ++x) put(x, y, border);
-    for (int y = 0; y < 192; ++y) {
-        for (int column = 0; column < 32; ++column) {
-            const uint8_t bits = machine.Peek(static_cast<uint16_t>(PixelRowAddress(y) + column));
-            const uint8_t attr = CellAttribute(machine, y / 8, column);
-            const bool bright = attr & 0x40;
-            for (int b = 0; b < 8; ++b) {
-                const bool ink = bits & (0x80 >> b);
-                put(32 + column * 8 + b, 24 + y, SpectrumRgb(ink ? attr & 7 : (attr >> 3) & 7, bright));
-            }
-        }
+    const std::vector<uint32_t> pixels = RenderPicture(machine);
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        rgb[3 * k] = static_cast<uint8_t>(pixels[k] >> 16);
+        rgb[3 * k + 1] = static_cast<uint8_t>(pixels[k] >> 8);
+        rgb[3 * k + 2] = static_cast<uint8_t>(pixels[k]);
     }
     return rgb;
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
+    std::vector<uint32_t> pixels(rgb.size() / 3);
+    for (size_t k = 0; k < pixels.size(); ++k)
+        pixels[k] = static_cast<uint32_t>(rgb[3 * k] << 16 | rgb[3 * k + 1] << 8 | rgb[3 * k + 2]);
+    return spectrum::WritePng(path, pixels, width, height, error);
+}
+
+bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height,
+             std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = path + ": " + image.message;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        error = path + ": libpng failed";
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        error = path + ": " + image.message;
+        png_image_free(&image);
         return false;
     }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    return true;
 }
 
 }  // namespace spectrum::test

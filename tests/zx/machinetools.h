@@ -58,5 +58,8 @@ uint32_t SpectrumRgb(int colour, bool bright);
 // Writes RGB pixels as a PNG file.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
               std::string& error);
+// Reads a PNG file as 0xFFRRGGBB pixels, the form RenderPicture draws.
+bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height,
+             std::string& error);
 
 }  // namespace spectrum::test
