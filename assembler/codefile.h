@@ -1,44 +1,14 @@
-// Writing files whole: to a temporary file beside the target, then renamed over it.
+// The code file: the bytes of a compilation written whole, as every file of Kovrask is.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// Writes bytes to path so that the file is either the old one or the complete new one.
-// On failure returns false and puts the reason in error; the old file is left whole.
-// A durable write is forced to disk before the rename, so it survives a power cut too.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
-                         bool durable = true);
+#include "readfile.h"
+#include "writefile.h"
 
-// The code file: the first length bytes of code, untranslated, nothing else.
+// The code file: the first length bytes of code, untranslated, nothing else. Like any
+// compiler's output it is rebuilt from its source at will, so it is not forced to disk.
 bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, int32_t length,
-                   std::string& error);
-
-// Reads a whole file as bytes; false with the reason in error. A file (or a device that
-// never ends, such as /dev/zero) longer than maxBytes is refused without reading it all.
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,
-                   size_t maxBytes = SIZE_MAX);
-
-// A regular file's bytes mapped read-only, followed by at least `slack` bytes that read
-// as zero: no copy, and the kernel maps the pages it already caches, where reading them
-// would cost a fresh page each. The mapping must not change while in use: a file cut
-// short meanwhile raises SIGBUS on the pages it lost.
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
-    // False when the file is no regular file, empty, larger than maxBytes or cannot be
-    // mapped: read it then.
-    bool Map(const std::string& path, size_t maxBytes, size_t slack);
-    std::string_view Bytes() const { return std::string_view(static_cast<const char*>(base_), size_); }
-
-private:
-    void* base_ = nullptr;
-    size_t size_ = 0;
-    size_t mapped_ = 0;
-};
+                   std::string& error, WriteOptions options = {.durable = false});

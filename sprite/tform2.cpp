@@ -2,15 +2,16 @@
 #include "tform2.h"
 
 #include "spriteconversion.h"
+#include "writefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
@@ -60,21 +61,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     // Enter in a size box must not open a file dialog.
     button->setAutoDefault(false);
     return button;
-}
-
-// Unbuffered, a short write shows at once; Qt's buffered flush can drop the rest of a short
-// write (a full disk, a size limit) and still report success. The write after a short one
-// fails with the system's reason.
-bool writeWhole(QSaveFile& file, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 } // namespace
@@ -194,13 +180,13 @@ void TForm2::SaveSprite()
     if (path.isEmpty())
         return;
     const QByteArray text = defbText(spriteBytes(previewImage), previewImage.width() / cellPixels);
-    // Written beside the target and renamed over it, so a failure leaves any old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, text)
-        || !file.commit()) {
+    // Written as every file of Kovrask: a failure leaves any old file whole.
+    std::string error;
+    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                             std::string_view(text.constData(), static_cast<size_t>(text.size())), error)) {
         dialogs->showMessage(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удаётся записать файл «%1»: %2")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(CodeFileTest, ReadsBytesAndRefusesFoldersAndMissingFiles) {
     EXPECT_EQ(error, "Is a directory");
 }
 
-TEST_F(CodeFileTest, ReplacingAFileKeepsItsModeAndLeavesOtherLinksAndLinkedFilesAlone) {
+TEST_F(CodeFileTest, ReplacingAFileKeepsItsModeAndEveryNameAndLinkSeesTheNewCode) {
     const fs::path p = dir / "out.zx-code";
     std::ofstream(p) << "old";
     chmod(p.c_str(), 0640);
@@ -92,10 +92,9 @@ TEST_F(CodeFileTest, ReplacingAFileKeepsItsModeAndLeavesOtherLinksAndLinkedFiles
     ASSERT_TRUE(WriteCodeFile((dir / "link.zx-code").string(), code, 2, error)) << error;
     EXPECT_EQ(Read(p), std::string("\1\2\3"));
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms(0640));
-    EXPECT_EQ(Read(dir / "other-name"), "old") << "the other name keeps the old file";
-    EXPECT_FALSE(fs::is_symlink(dir / "link.zx-code")) << "a link is replaced, as by a rename";
-    EXPECT_EQ(Read(dir / "link.zx-code"), std::string("\1\2"));
-    EXPECT_EQ(Read(dir / "target"), "target");
+    EXPECT_EQ(Read(dir / "other-name"), std::string("\1\2\3")) << "the other name keeps the file";
+    EXPECT_TRUE(fs::is_symlink(dir / "link.zx-code")) << "a link is followed";
+    EXPECT_EQ(Read(dir / "target"), std::string("\1\2"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4) << "no temporary left";
 }
 

@@ -564,6 +564,21 @@ private slots:
                  QStringList{"folder"});
     }
 
+    // The sprite goes into the file a link names, and the link stays.
+    void savesThroughASymbolicLink()
+    {
+        QVERIFY(QDir(dir->path()).mkdir("real"));
+        const QString target = writeFile("real/sprite.txt", "old");
+        QVERIFY(QFile::link("real/sprite.txt", path("link.txt")));
+        open(savePicture("left.bmp", leftWhite(16, 8, 8), "BMP"));
+        form->UpDown1->setValue(2);
+        form->UpDown2->setValue(1);
+        save(path("link.txt"));
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(QFileInfo(path("link.txt")).isSymLink());
+        QCOMPARE(readAll(target), repeatLines("      DEFB 255, 0", 8));
+    }
+
     void failedWriteLeavesOldFileWhole()
     {
         const QByteArray old = "      DEFB 1\r\n";

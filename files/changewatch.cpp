@@ -1,0 +1,44 @@
+// A file's writes seen by inotify, and its size and times compared, from start to check.
+#include "changewatch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+ChangeWatch::~ChangeWatch() {
+    if (notify_ >= 0) close(notify_);
+}
+
+void ChangeWatch::Start(int fd) {
+    fd_ = fd;
+    // Times alone may miss a write within the clock tick of the one before it (on kernels
+    // whose file times are coarse); inotify sees every write and every cut.
+    notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_ >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (inotify_add_watch(notify_, self.c_str(), IN_MODIFY) < 0) {
+            close(notify_);
+            notify_ = -1;
+        }
+    }
+    // After the watch, so that no write falls between the two.
+    fstat(fd, &before_);
+}
+
+ChangeWatch::Change ChangeWatch::Check() const {
+    if (fd_ < 0) return Change::None;
+    struct stat now {};
+    if (fstat(fd_, &now) != 0) return Change::Changed;
+    if (now.st_size < before_.st_size) return Change::CutShort;
+    if (now.st_size != before_.st_size || now.st_mtim.tv_sec != before_.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != before_.st_mtim.tv_nsec || now.st_ctim.tv_sec != before_.st_ctim.tv_sec ||
+        now.st_ctim.tv_nsec != before_.st_ctim.tv_nsec)
+        return Change::Changed;
+    if (notify_ >= 0) {
+        alignas(inotify_event) char events[4096];
+        if (read(notify_, events, sizeof events) > 0) return Change::Changed;
+    }
+    return Change::None;
+}
