@@ -1,0 +1,111 @@
+// The key map of the Run here window and its bookkeeping of keys held.
+#include "pckeyboard.h"
+
+namespace {
+
+using spectrum::SpectrumKey;
+
+constexpr SpectrumKey Digit(int digit)
+{
+    // 1 to 5 on half-row 3 from the left, 6 to 0 on half-row 4 from the right.
+    return digit >= 1 && digit <= 5 ? SpectrumKey{3, digit - 1} : SpectrumKey{4, digit == 0 ? 0 : 10 - digit};
+}
+
+// What Shift makes of the digits on a US keyboard: the digit is meant.
+constexpr struct {
+    int key;
+    int digit;
+} kShiftedDigits[] = {
+    {Qt::Key_Exclam, 1},    {Qt::Key_At, 2},        {Qt::Key_NumberSign, 3}, {Qt::Key_Dollar, 4},
+    {Qt::Key_Percent, 5},   {Qt::Key_AsciiCircum, 6}, {Qt::Key_Ampersand, 7}, {Qt::Key_Asterisk, 8},
+    {Qt::Key_ParenLeft, 9}, {Qt::Key_ParenRight, 0},
+};
+
+}  // namespace
+
+std::vector<SpectrumKey> PcKeyboard::keysFor(int qtKey)
+{
+    SpectrumKey key{};
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z && spectrum::KeyForCharacter(static_cast<char>('A' + (qtKey - Qt::Key_A)), key))
+        return {key};
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return {Digit(qtKey - Qt::Key_0)};
+    for (const auto& shifted : kShiftedDigits)
+        if (shifted.key == qtKey)
+            return {Digit(shifted.digit)};
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return {spectrum::kEnter};
+    case Qt::Key_Space:
+        return {spectrum::kSpace};
+    case Qt::Key_Shift:
+        return {spectrum::kCapsShift};
+    case Qt::Key_Control:
+        return {spectrum::kSymbolShift};
+    case Qt::Key_Backspace:
+        return {spectrum::kCapsShift, Digit(0)};
+    case Qt::Key_Left:
+        return {spectrum::kCapsShift, Digit(5)};
+    case Qt::Key_Down:
+        return {spectrum::kCapsShift, Digit(6)};
+    case Qt::Key_Up:
+        return {spectrum::kCapsShift, Digit(7)};
+    case Qt::Key_Right:
+        return {spectrum::kCapsShift, Digit(8)};
+    case Qt::Key_Escape:
+        return {spectrum::kCapsShift, spectrum::kSpace};
+    default:
+        return {};
+    }
+}
+
+// The physical key where the platform tells it, so that a release finds its press.
+int PcKeyboard::identity(const QKeyEvent& event)
+{
+    return event.nativeScanCode() != 0 ? -static_cast<int>(event.nativeScanCode()) : event.key();
+}
+
+void PcKeyboard::apply(const std::vector<SpectrumKey>& keys, int delta, spectrum::Machine& machine)
+{
+    for (const SpectrumKey& key : keys) {
+        int& count = count_[key.halfRow][key.bit];
+        count = std::max(0, count + delta);
+        machine.PressKey(key.halfRow, key.bit, count > 0);
+    }
+}
+
+bool PcKeyboard::press(const QKeyEvent& event, spectrum::Machine& machine)
+{
+    const std::vector<SpectrumKey> keys = keysFor(event.key());
+    if (keys.empty())
+        return false;
+    if (event.isAutoRepeat())
+        return true;
+    auto [at, added] = held_.emplace(identity(event), keys);
+    if (!added)
+        return true;  // already down: a press without its release
+    apply(keys, +1, machine);
+    return true;
+}
+
+bool PcKeyboard::release(const QKeyEvent& event, spectrum::Machine& machine)
+{
+    if (event.isAutoRepeat())
+        return !keysFor(event.key()).empty();
+    const auto at = held_.find(identity(event));
+    if (at == held_.end())
+        return !keysFor(event.key()).empty();
+    apply(at->second, -1, machine);
+    held_.erase(at);
+    return true;
+}
+
+void PcKeyboard::releaseAll(spectrum::Machine& machine)
+{
+    held_.clear();
+    for (auto& row : count_)
+        for (int& count : row)
+            count = 0;
+    machine.ReleaseAllKeys();
+}
