@@ -107,6 +107,7 @@ void TForm1::SetupToolBar()
     ToolButton10 = button("ToolButton10", "Run", 7);
     ToolButton7 = separator("ToolButton7", 8);
     ToolButton8 = button("ToolButton8", "Sprite editor", 5);
+    SetupRunHereButton();
 }
 
 // Gutter and editor side by side above the message list, with the splitter between them.
@@ -178,6 +179,7 @@ void TForm1::SetupMenus()
     SetupViewMenu();
     SetupCompilerMenu();
     SetupToolsMenu();
+    SetupRunHereCommand();
 }
 
 void TForm1::SetupFileMenu()

@@ -22,6 +22,7 @@ class QTemporaryDir;
 class QToolBar;
 class QToolButton;
 class LineList;
+class RunHereWindow;
 
 namespace spectrum {
 struct ProgramImage;
@@ -65,6 +66,13 @@ public:
     void SaveTape();
     // Compiles, then shows the program running in the emulator, from a snapshot.
     void RunProgram();
+    // Compiles, then runs the program in the built-in Spectrum, in a window beside this one
+    // (runherecommands.cpp); compiling again and Run here restarts it with the new code.
+    void RunHere();
+    // That window: null until the first Run here; closing it stops its machine.
+    RunHereWindow* runHereWindow() const { return runHereWindow_; }
+    QAction* RunHere1 = nullptr;
+    QToolButton* RunHereButton = nullptr;
     // The gutter (gutter.cpp).
     void UpdateGutter();
     // For a message line "Строка N: ...", puts the editor's cursor on line N and shows it.
@@ -151,6 +159,8 @@ private:
     void SetupViewMenu();
     void SetupCompilerMenu();
     void SetupToolsMenu();
+    void SetupRunHereCommand();
+    void SetupRunHereButton();
     void SetupDialogs();
     void ConnectCommands();
     void FormCreate();
@@ -179,6 +189,7 @@ private:
     // Holds the snapshots of Run for the window's life: an emulator started from one may
     // read it after Run has returned.
     std::unique_ptr<QTemporaryDir> runDirectory;
+    RunHereWindow* runHereWindow_ = nullptr;  // a child of this window, made on first use
     TextEncoding encoding = TextEncoding::Cp1251;
     bool byteOrderMark = false;
     bool codeCompiled = false;

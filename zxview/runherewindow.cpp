@@ -28,7 +28,7 @@ bool SilentPlatform()
 
 }  // namespace
 
-RunHereWindow::RunHereWindow(QWidget* parent) : QMainWindow(parent)
+RunHereWindow::RunHereWindow(QWidget* parent) : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("RunHereWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
