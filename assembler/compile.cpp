@@ -40,6 +40,8 @@ void ZXCompiler::Reset() {
     hexCode.clear();
     codeLength = 0;
     sizedBytes_ = 0;
+    compiled_ = false;
+    origins_.clear();
     lineCache_.clear();
     spans_.clear();
     memo_.Clear();
@@ -223,8 +225,41 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
     messages.Append(msg::kCompileDone);
     messages.Append(msg::kCodeStart);
     codeLength = static_cast<int32_t>(code.size());
+    compiled_ = true;
     messages.Append(msg::kCodeDone);
     return true;
+}
+
+LinePlace ZXCompiler::Place(int line) const {
+    LinePlace place;
+    if (!compiled_ || line < 0 || static_cast<size_t>(line) >= lineOffset_.size()) return place;
+    const auto i = static_cast<size_t>(line);
+    place.offset = lineOffset_[i];
+    const uint32_t end = i + 1 < lineOffset_.size() ? lineOffset_[i + 1] : static_cast<uint32_t>(code.size());
+    place.size = end - place.offset;
+    place.bytes = std::span<const uint8_t>(code.data() + place.offset, place.size);
+    if (lineCache_[i].mnemonic != Mnemonic::EQU) {
+        place.address = lineAddress[i];
+    } else {
+        // The origin in force at the line: the one the last ORG above it set.
+        const auto after = std::lower_bound(origins_.begin(), origins_.end(), line,
+                                            [](const std::pair<int, int32_t>& o, int l) { return o.first < l; });
+        place.address = static_cast<int32_t>(place.offset) + (after == origins_.begin() ? 0 : std::prev(after)->second);
+    }
+    return place;
+}
+
+int ZXCompiler::LineAtOffset(uint32_t offset) const {
+    if (!compiled_ || offset >= code.size()) return -1;
+    // The last line that begins at or before it: lines without bytes before it begin there too.
+    const auto after = std::upper_bound(lineOffset_.begin(), lineOffset_.end(), offset);
+    return static_cast<int>(after - lineOffset_.begin()) - 1;
+}
+
+Mnemonic ZXCompiler::LineMnemonic(int line) const {
+    if (line < 0 || static_cast<size_t>(line) >= lineCache_.size() || static_cast<size_t>(line) >= lineAddress.size())
+        return Mnemonic::Unknown;
+    return lineCache_[static_cast<size_t>(line)].mnemonic;
 }
 
 void ZXCompiler::HexToBytes(const char* hex, size_t bytes, uint8_t* out) {

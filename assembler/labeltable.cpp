@@ -103,6 +103,8 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     lineLabel.clear();
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
+    lineOffset_.resize(static_cast<size_t>(lines));
+    origins_.clear();
 
     // Every line is split once, the spans side by side.
     PlanSpans(lines);
@@ -164,6 +166,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
             ++next;
         }
         pass_.line = i;
+        lineOffset_[static_cast<size_t>(i)] = static_cast<uint32_t>(count);
         const Mnemonic m = lineCache_[static_cast<size_t>(i)].mnemonic;
         int size = 0;
         if (!Facts(m).sizedInOrder) {
@@ -192,6 +195,7 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
                 lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
             }
             size = InstructionLength(m, true, fields.operands);
+            if (m == Mnemonic::ORG && size == 0) origins_.emplace_back(i, origin);
         }
         if (size < 0) {
             messages.Append(LineMessage(i, msg::kNoCommand));

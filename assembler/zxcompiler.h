@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,14 @@ struct LineFields {
     std::string_view operands;
 };
 
+// Where one line's bytes lie, after a successful Compile.
+struct LinePlace {
+    int32_t address = 0;             // the address count at the line (of an EQU line too)
+    uint32_t offset = 0;             // where its bytes begin in code
+    uint32_t size = 0;               // how many bytes the line made
+    std::span<const uint8_t> bytes;  // code[offset, offset + size): a view, no copy
+};
+
 class ZXCompiler {
 public:
     std::vector<uint8_t> code;         // the assembled program, filled by BuildCode
@@ -99,6 +108,16 @@ public:
     int InstructionLength(Mnemonic m, bool hasMnemonic, std::string_view operands);
     std::string EncodeLine(Mnemonic m, bool hasMnemonic, std::string_view operands, int lineIndex);
     void BuildCode();
+
+    // After a successful Compile (until the next Compile or Reset): every line's place in
+    // the code. Line i is 0-based; the lines' bytes laid end to end are code.
+    bool HasLinePlaces() const { return compiled_; }
+    LinePlace Place(int line) const;
+    // The line whose bytes hold code[offset]; -1 past the code or without line places.
+    int LineAtOffset(uint32_t offset) const;
+    // The mnemonic of a line as the last Compile read it (Unknown when it has none or
+    // an unknown one).
+    Mnemonic LineMnemonic(int line) const;
 
     // The value a label stands for, as the lookups of expressions and DEFW see it:
     // false when no line has the label or its EQU has no value yet.
@@ -201,6 +220,11 @@ private:
     bool labelsIndexed_ = false;
     // Bytes the first pass sized: the encoded text will be twice as long.
     int64_t sizedBytes_ = 0;
+    // Per line, where its bytes begin in the code; the ORG lines and the origin each sets
+    // from the next line on; whether the last Compile succeeded.
+    std::vector<uint32_t> lineOffset_;
+    std::vector<std::pair<int, int32_t>> origins_;
+    bool compiled_ = false;
 
     // What the first pass is doing, set for the pass and read by LabelValue alone: it
     // decides what the label of a line not reached yet is worth.

@@ -83,7 +83,7 @@ bool CheckSpectrumOptions(const SpectrumFiles& files, std::string& error) {
     return true;
 }
 
-int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, ZXCompiler& compiler,
+int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
                        const SourceText& source, std::string& what, std::string& error) {
     using namespace spectrum;
     what = sourcePath;

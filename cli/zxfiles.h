@@ -29,5 +29,5 @@ bool CheckSpectrumOptions(const SpectrumFiles& files, std::string& error);
 // After a successful compilation: writes every file asked for, or none when the program
 // cannot be placed. Returns 0, 1 when the source is at fault (no entry, no room, no
 // code), 2 when a file or the ROM fails; the reason in what and error.
-int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, ZXCompiler& compiler,
+int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
                        const SourceText& source, std::string& what, std::string& error);

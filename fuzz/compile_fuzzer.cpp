@@ -18,6 +18,8 @@ struct Result {
     std::vector<std::string> lineLabel;
     std::vector<int32_t> lineAddress;
     std::vector<std::string> messages;
+    // Per line: address, offset and size of its bytes, as Place gives them.
+    std::vector<int64_t> places;
 };
 
 [[noreturn]] void Fail(const char* what) {
@@ -34,6 +36,12 @@ Result Run(ZXCompiler& compiler, const SourceText& source) {
     r.lineLabel = compiler.lineLabel;
     r.lineAddress = compiler.lineAddress;
     r.messages = log.lines;
+    if (compiler.HasLinePlaces()) {
+        for (int i = 0; i < source.LineCount(); ++i) {
+            const LinePlace p = compiler.Place(i);
+            r.places.insert(r.places.end(), {p.address, p.offset, p.size});
+        }
+    }
     return r;
 }
 
@@ -72,6 +80,20 @@ void CheckSuccess(const ZXCompiler& compiler, const Result& r, int lineCount) {
     if (r.code.size() > static_cast<size_t>(kMaxCodeBytes)) Fail("code past the size limit");
     if (r.messages.empty() || !EndsWith(r.messages.back(), msg::kCodeDone))
         Fail("success without the closing message");
+    // Every line's bytes, laid end to end, are the code; each at its offset, each byte
+    // found again from its offset.
+    if (!compiler.HasLinePlaces()) Fail("success without line places");
+    std::vector<uint8_t> laid;
+    for (int i = 0; i < lineCount; ++i) {
+        const LinePlace p = compiler.Place(i);
+        if (p.offset != laid.size() || p.bytes.size() != p.size) Fail("a line's place is not where the line before ends");
+        if (p.size > 0 && (compiler.LineAtOffset(p.offset) != i || compiler.LineAtOffset(p.offset + p.size - 1) != i))
+            Fail("a line's bytes are found under another line");
+        if (p.size > 0 && compiler.LineMnemonic(i) != Mnemonic::EQU && p.address != r.lineAddress[static_cast<size_t>(i)])
+            Fail("a line's place gives another address than its label");
+        laid.insert(laid.end(), p.bytes.begin(), p.bytes.end());
+    }
+    if (laid != r.code) Fail("the lines' bytes laid end to end are not the code");
 }
 
 void Same(const Result& a, const Result& b, const char* what) {
@@ -80,6 +102,7 @@ void Same(const Result& a, const Result& b, const char* what) {
                           : a.lineLabel != b.lineLabel                               ? "labels"
                           : a.lineAddress != b.lineAddress                           ? "addresses"
                           : a.messages != b.messages                                 ? "messages"
+                          : a.places != b.places                                     ? "line places"
                                                                                      : nullptr;
     if (!differs) return;
     std::fprintf(stderr, "compile_fuzzer: the %s gave other %s\n", what, differs);

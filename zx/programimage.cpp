@@ -1,4 +1,5 @@
-// The program image: load address from the first line with bytes, entry from ENT.
+// The program image from the compiler's line places: load address of the line that holds the
+// first byte, entry from ENT.
 #include "programimage.h"
 
 namespace spectrum {
@@ -7,16 +8,21 @@ namespace {
 
 std::string LineText(int index) { return "line " + std::to_string(index + 1); }
 
-// The entry of the source's ENT line, or the reason why it gives none.
-void FindEntry(const ZXCompiler& compiler, const SourceText& source, ProgramImage& image) {
+// Whether the source is still the one compiled, line for line as far as the mnemonics go;
+// on the way, the ENT lines and the entry of the first, or the reason why it gives none.
+bool ReadEntry(const ZXCompiler& compiler, const SourceText& source, ProgramImage& image) {
     std::string label, mnemonic, operands;
+    bool second = false;
     for (int i = 0; i < source.LineCount(); ++i) {
         ZXCompiler::SplitLine(source.Line(i), label, mnemonic, operands);
-        if (mnemonic != "ENT") continue;
+        const Mnemonic m = LookupMnemonic(mnemonic);
+        if (m != compiler.LineMnemonic(i)) return false;
+        if (m != Mnemonic::ENT || second) continue;
         if (image.entryLine >= 0) {
             image.entryError = LineText(i) + ": a second ENT line (the first is " +
                                LineText(image.entryLine) + "); keep one entry point";
-            return;
+            second = true;
+            continue;
         }
         image.entryLine = i;
         if (operands.empty()) {
@@ -37,51 +43,43 @@ void FindEntry(const ZXCompiler& compiler, const SourceText& source, ProgramImag
         }
         image.entry = static_cast<uint16_t>(record.value);
     }
+    return true;
 }
 
 }  // namespace
 
-bool BuildProgramImage(ZXCompiler& compiler, const SourceText& source, ProgramImage& image,
+bool BuildProgramImage(const ZXCompiler& compiler, const SourceText& source, ProgramImage& image,
                        std::string& error) {
     image = ProgramImage();
+    const std::string changed = "the source has changed since it was compiled; compile it again";
     if (compiler.lineAddress.size() != static_cast<size_t>(source.LineCount())) {
-        error = "the source has changed since it was compiled; compile it again";
+        error = changed;
         return false;
     }
     const int32_t length = compiler.codeLength;
-    if (length <= 0 || compiler.code.size() < static_cast<size_t>(length)) {
+    if (!compiler.HasLinePlaces() || length <= 0 || compiler.code.size() < static_cast<size_t>(length)) {
         error = "the program has no code: no line produces bytes";
         return false;
     }
 
-    // The first line whose encoding is not empty holds the first byte. Encoding again is
-    // exact (the label table is final) and stops early: only lines without bytes come first.
-    const int32_t savedOrigin = compiler.origin;
-    int first = -1;
-    std::string label, mnemonic, operands;
-    for (int i = 0; i < source.LineCount() && first < 0; ++i) {
-        ZXCompiler::SplitLine(source.Line(i), label, mnemonic, operands);
-        const std::string hex = compiler.EncodeLine(mnemonic, operands, i);
-        if (hex == kEncodeError) break;
-        if (!hex.empty()) first = i;
-    }
-    compiler.origin = savedOrigin;
-    if (first < 0) {
-        error = "the source has changed since it was compiled; compile it again";
-        return false;
-    }
-    const int32_t load = compiler.lineAddress[static_cast<size_t>(first)];
+    // The line that holds the first byte gives the load address.
+    const int first = compiler.LineAtOffset(0);
+    const int32_t load = compiler.Place(first).address;
     if (load < 0 || load > 0xFFFF) {
         error = LineText(first) + ": the code starts at " + std::to_string(load) +
                 ", outside the 64K the Z80 addresses";
         return false;
     }
 
-    image.bytes.assign(compiler.code.begin(), compiler.code.begin() + length);
     image.loadAddress = static_cast<uint16_t>(load);
     image.entry = image.loadAddress;
-    FindEntry(compiler, source, image);
+    if (!ReadEntry(compiler, source, image)) {
+        image = ProgramImage();
+        error = changed;
+        return false;
+    }
     if (!image.entryError.empty()) image.entry = image.loadAddress;
+    image.bytes.assign(compiler.code.begin(), compiler.code.begin() + length);
     return true;
 }
 

@@ -31,11 +31,11 @@ struct ProgramImage {
     std::string entryError;
 };
 
-// Builds the image from a compiler on which Compile(source) has just succeeded.
-// The compiler keeps its code and labels; only its scratch fields are used.
-// False, with the reason in error, when there is nothing to place (no code, or the
-// compiler does not hold a compilation of this source).
-bool BuildProgramImage(ZXCompiler& compiler, const SourceText& source, ProgramImage& image,
+// Builds the image from a compiler on which Compile(source) has succeeded, from the
+// places of its lines; the compiler is only read. False, with the reason in error, when
+// there is nothing to place (no code, or the compiler does not hold a compilation of
+// this source).
+bool BuildProgramImage(const ZXCompiler& compiler, const SourceText& source, ProgramImage& image,
                        std::string& error);
 
 // What a command does with the image, from the loosest check to the strictest.
