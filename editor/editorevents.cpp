@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
@@ -36,6 +37,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return Memo1DblClick(static_cast<QMouseEvent*>(event));
     } else if (watched == Memo1 && event->type() == QEvent::KeyPress) {
         return Memo1KeyDown(static_cast<QKeyEvent*>(event));
+    } else if (watched == Memo2->horizontalScrollBar()->parentWidget()
+               && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        FitGutterFoot();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "unit1.h"
 
 #include <QPlainTextEdit>
+#include <QWidget>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -56,8 +57,25 @@ void TForm1::FitGutterWidth()
     Memo3->setFixedWidth(qMax(kGutterWidth, Memo3->fontMetrics().horizontalAdvance(widest) + margins));
 }
 
-// Every paint of the editor first drags the gutter to the editor's scroll position.
+// The foot under the gutter stands beside the editor's horizontal scroll bar while it shows.
+void TForm1::FitGutterFoot()
+{
+    // The scroll area shows and hides the bar's container; the bar learns of it later.
+    const QWidget* bar = Memo2->horizontalScrollBar()->parentWidget();
+    gutterFoot->setFixedHeight(bar->height());
+    gutterFoot->setVisible(bar->isVisible());
+}
+
+// Every paint of the editor first drags the gutter to the editor's scroll position. The
+// gutter is normally in step already (see AlignGutter's callers); scrolling it by a copy of
+// its pixels in the middle of another control's paint leaves stale numbers on the screen, so
+// here it is moved without the copy and painted anew.
 void TForm1::EditorWndProc(QEvent*)
 {
+    if (Memo3->verticalScrollBar()->value() == Memo2->verticalScrollBar()->value())
+        return;
+    QWidget* numbers = Memo3->viewport();
+    numbers->setUpdatesEnabled(false);
     AlignGutter();
+    numbers->setUpdatesEnabled(true);
 }

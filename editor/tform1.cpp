@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,7 +51,8 @@ TForm1::~TForm1()
 {
     // The controls outlive this part of the window: nothing of theirs may call back into it.
     for (QObject* watched : {static_cast<QObject*>(Memo2), static_cast<QObject*>(Memo2->viewport()),
-                             static_cast<QObject*>(Memo1), static_cast<QObject*>(Memo1->viewport())})
+                             static_cast<QObject*>(Memo1), static_cast<QObject*>(Memo1->viewport()),
+                             static_cast<QObject*>(Memo2->horizontalScrollBar()->parentWidget())})
         watched->removeEventFilter(this);
     Memo2->disconnect(this);
     Memo2->verticalScrollBar()->disconnect(this);
@@ -143,16 +145,34 @@ void TForm1::SetupEditorPane()
     Memo2->setFont(editorFont);
     Memo2->setFrameShape(QFrame::NoFrame);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Long lines are not cut off at the window's edge.
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setTabChangesFocus(false);
     Memo2->setTabStopDistance(8 * QFontMetricsF(editorFont).horizontalAdvance(QLatin1Char(' ')));
+
+    // Left of the editor: the gutter over a foot as high as the editor's horizontal scroll
+    // bar, so that its last number is beside the editor's last visible line.
+    auto* margin = new QWidget;
+    margin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    marginGrid = new QGridLayout(margin);
+    marginGrid->setContentsMargins(0, 0, 0, 0);
+    marginGrid->setSpacing(0);
+    marginGrid->addWidget(Memo3, 0, 0);
+    gutterFoot = new QWidget;
+    gutterFoot->setObjectName(QStringLiteral("gutterFoot"));
+    gutterFoot->setAutoFillBackground(true);
+    QPalette footPalette = gutterFoot->palette();
+    footPalette.setColor(QPalette::Window, light3D);
+    gutterFoot->setPalette(footPalette);
+    gutterFoot->hide();
+    marginGrid->addWidget(gutterFoot, 1, 0, 1, -1);
 
     auto* editorPane = new QWidget;
     auto* row = new QHBoxLayout(editorPane);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(Memo3);
+    row->addWidget(margin);
     row->addWidget(Memo2);
 
     Memo1 = new QPlainTextEdit;
@@ -265,8 +285,12 @@ void TForm1::FormCreate()
     Memo2->installEventFilter(this);
     Memo1->viewport()->installEventFilter(this);
     Memo1->installEventFilter(this);
+    // The scroll area shows and hides the bar's container, not the bar.
+    Memo2->horizontalScrollBar()->parentWidget()->installEventFilter(this);
     // Scrolling repaints the editor anyway; this keeps the gutter in step before that paint.
     connect(Memo2->verticalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::AlignGutter);
+    // Sent whenever the editor scrolls or redraws, before it paints.
+    connect(Memo2, &QPlainTextEdit::updateRequest, this, &TForm1::AlignGutter);
     UpdateCaption();
 }
 

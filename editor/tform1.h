@@ -13,6 +13,7 @@
 class QAction;
 class QDialog;
 class QFrame;
+class QGridLayout;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
@@ -174,6 +175,7 @@ private:
 
     void AlignGutter();
     void FitGutterWidth();
+    void FitGutterFoot();
     void StartNewDocument();
     void ShowSpriteWindow();
     bool AskToSaveChanges();
@@ -182,6 +184,9 @@ private:
     QString ChooseFile(const EditorFileDialog& dialog);
     bool WriteDocument(const QString& path);
     void SetEditorText(const QString& text);
+
+    QGridLayout* marginGrid;  // gutter and column over the foot, left of the editor
+    QWidget* gutterFoot;
 
     WidgetEditorDialogs widgetDialogs;
     EditorDialogs* dialogs;
