@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -140,8 +141,11 @@ private slots:
         QCOMPARE(w->Splitter1->handleWidth(), 9);
         QVERIFY(!w->Memo3->isEnabled());
         QVERIFY(!w->Memo1->isReadOnly());
+        // Monospace as drawn: the fixed-pitch flag is not set on every monospace font.
+        const QFontMetricsF editorMetrics(w->Memo2->font());
+        QCOMPARE(editorMetrics.horizontalAdvance(QLatin1Char('i')),
+                 editorMetrics.horizontalAdvance(QLatin1Char('W')));
         const QFontInfo editorFont(w->Memo2->font());
-        QVERIFY(editorFont.fixedPitch());
         QVERIFY(editorFont.bold());
         QCOMPARE(editorFont.pointSize(), 8);
         QCOMPARE(w->Memo3->font(), w->Memo2->font());
