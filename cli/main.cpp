@@ -1,12 +1,10 @@
 // kovrask-asm: assembles a source file into a raw code file from the command line.
 #include <malloc.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "codefile.h"
 #include "runoption.h"
 #include "source.h"
+#include "sourceinput.h"
 #include "zxfiles.h"
 #include "zxcompiler.h"
 
@@ -32,15 +31,16 @@ constexpr const char* kUsage =
     "Assembles the Z80 source file SOURCE into the raw code file CODE\n"
     "(default: SOURCE with its extension replaced by .zx-code).\n"
     "\n"
-    "  -o, --output CODE  write the code to CODE\n"
+    "  -o, --output CODE  write the code to CODE (- for standard output)\n"
     "  -j, --threads N    share a large source among at most N threads\n"
     "                     (default: one a core, up to 8; 1 keeps to one)\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 constexpr const char* kUsageNotes =
     "\n"
-    "Messages go to standard output. Exit status: 0 assembled, 1 the source has an\n"
-    "error (no code file is written), 2 the command could not run.\n";
+    "Messages go to standard output, or to standard error when the code does.\n"
+    "Exit status: 0 assembled, 1 the source has an error (no code file is written),\n"
+    "2 the command could not run.\n";
 
 struct Options {
     std::string source;
@@ -149,27 +149,12 @@ void PrepareHeapFor(const std::string& path) {
 #endif
 }
 
-// A mapped source that another program cuts short raises SIGBUS on the lost pages: that
-// ends the run with the usual command error instead of a crash. Nothing has been written
-// by then but messages. Several threads may fault at once: one speaks and ends the process.
-std::string gBusMessage;
-std::atomic<bool> gBusTaken{false};
-void OnBusError(int) {
-    if (gBusTaken.exchange(true)) {
-        for (;;) pause();
-    }
-    const ssize_t written = write(STDERR_FILENO, gBusMessage.data(), gBusMessage.size());
-    (void)written;
-    _exit(kExitFailure);
-}
-
-void GuardMapping(const std::string& path) {
-    static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
-    gBusMessage = "kovrask-asm: " + path + ": the file was cut short while it was read\n";
-    struct sigaction action {};
-    action.sa_handler = OnBusError;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, nullptr);
+// "-", or a name of the file that standard output already is (/dev/stdout).
+bool CodeToStandardOutput(const std::string& output) {
+    if (output == "-") return true;
+    struct stat named {}, out {};
+    return !output.empty() && stat(output.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+           named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
 // Everything is written and closed by now: the process ends at once, without waking the
@@ -204,27 +189,25 @@ int main(int argc, char** argv) {
     ZXCompiler compiler;
     compiler.threads = options.threads;
     PrepareHeapFor(options.source);
-    // A regular file is mapped; anything else (a pipe, a device) is read.
-    MappedFile mapped;
-    SourceBuffer source;
     std::string error;
-    if (mapped.Map(options.source, SourceBuffer::kMaxBytes, SourceBuffer::kSlack)) {
-        GuardMapping(options.source);
-        source.AssignView(mapped.Bytes());
-    } else {
-        std::string bytes;
-        if (!ReadFileBytes(options.source, bytes, error, SourceBuffer::kMaxBytes))
-            return Fail(options.source, error);
-        if (!source.Assign(std::move(bytes))) return Fail(options.source, "larger than 1 GiB");
-    }
+    // Code for standard output gets it to itself: everything else printed goes to standard error.
+    const int codeFd = CodeToStandardOutput(options.output) ? dup(STDOUT_FILENO) : -1;
+    if (codeFd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    SourceInput input;
+    if (!input.Open(options.source, error)) return Fail(options.source, error);
+    const SourceBuffer& source = input.Buffer();
     StdoutMessages messages;
     const bool compiled = compiler.Compile(source, messages);
     std::fflush(stdout);
+    // Both passes must have read the same bytes (else even an error may be none), and the
+    // outputs must come from them.
+    auto sourceChanged = [&] { return input.Changed(); };
+    if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
     if (!compiled) return kExitSourceError;
 
     if (options.spectrum.Any()) {
         std::string what;
-        const int status = WriteSpectrumFiles(options.spectrum, options.source, compiler, source, what, error);
+        const int status = WriteSpectrumFiles(options.spectrum, options.source, compiler, source, what, error, sourceChanged);
         if (status != 0) {
             Fail(what, error);
             return status == 1 ? kExitSourceError : kExitFailure;
@@ -232,14 +215,21 @@ int main(int argc, char** argv) {
     }
     if (options.run.Any()) {
         std::string what;
-        const int status = RunCompiledProgram(options.run, options.source, compiler, source, what, error);
+        const int status = RunCompiledProgram(options.run, options.source, compiler, source, what, error, sourceChanged);
         if (status != 0) {
             Fail(what, error);
             return status == 1 ? kExitSourceError : kExitFailure;
         }
     }
     if (options.output.empty()) return kExitOk;
-    if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error))
+    if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
+    if (codeFd >= 0) {
+        const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
+        if (!WriteAll(codeFd, std::string_view(bytes, static_cast<size_t>(compiler.codeLength)), error))
+            return Fail("standard output", error);
+    } else if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error,
+                              {.durable = false, .waitForReader = true})) {
         return Fail(options.output, error);
+    }
     return Finish(kExitOk);
 }

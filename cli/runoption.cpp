@@ -88,11 +88,13 @@ bool CheckRunOptions(const RunRequest& run, std::string& error) {
 }
 
 int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error) {
+                       const SourceText& source, std::string& what, std::string& error,
+                       const std::function<std::string()>& sourceChanged) {
     using namespace spectrum;
     what = sourcePath;
     ProgramImage image;
     if (!BuildProgramImage(compiler, source, image, error)) return 1;
+    if (sourceChanged && !(error = sourceChanged()).empty()) return 2;
     if (!CheckPlacement(image, Placement::WithBasic, error)) return 1;
     what = "run";
     const std::string romPath = FindSpectrumRom();

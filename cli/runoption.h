@@ -1,6 +1,7 @@
 // kovrask-asm --run FRAMES, --screenshot FILE.png, --keys PLAN: the program run in the built-in Spectrum.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,7 @@ bool CheckRunOptions(const RunRequest& run, std::string& error);
 // After a successful compilation: runs the program and writes the screenshot. Returns 0
 // when it ran, 1 when the program is at fault (it cannot be placed, or it reset the
 // machine), 2 when the ROM or the picture's file fails; the reason in what and error.
+// sourceChanged, asked once the source is read for the last time, stops it with its reason (2).
 int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error);
+                       const SourceText& source, std::string& what, std::string& error,
+                       const std::function<std::string()>& sourceChanged = {});

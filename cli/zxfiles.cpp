@@ -84,11 +84,13 @@ bool CheckSpectrumOptions(const SpectrumFiles& files, std::string& error) {
 }
 
 int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error) {
+                       const SourceText& source, std::string& what, std::string& error,
+                       const std::function<std::string()>& sourceChanged) {
     using namespace spectrum;
     what = sourcePath;
     ProgramImage image;
     if (!BuildProgramImage(compiler, source, image, error)) return 1;
+    if (sourceChanged && !(error = sourceChanged()).empty()) return 2;
 
     // Everything is checked before the first file is written.
     const bool tape = !files.tap.empty() || !files.tzx.empty();

@@ -1,6 +1,7 @@
 // kovrask-asm's Spectrum outputs: tape files and snapshots beside or instead of the code file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ bool CheckSpectrumOptions(const SpectrumFiles& files, std::string& error);
 
 // After a successful compilation: writes every file asked for, or none when the program
 // cannot be placed. Returns 0, 1 when the source is at fault (no entry, no room, no
-// code), 2 when a file or the ROM fails; the reason in what and error.
+// code), 2 when a file or the ROM fails; the reason in what and error. sourceChanged,
+// asked once the source is read for the last time, stops it with its reason (2).
 int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error);
+                       const SourceText& source, std::string& what, std::string& error,
+                       const std::function<std::string()>& sourceChanged = {});

@@ -31,14 +31,15 @@ ChangeWatch::Change ChangeWatch::Check() const {
     if (fd_ < 0) return Change::None;
     struct stat now {};
     if (fstat(fd_, &now) != 0) return Change::Changed;
-    if (now.st_size < before_.st_size) return Change::CutShort;
-    if (now.st_size != before_.st_size || now.st_mtim.tv_sec != before_.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != before_.st_mtim.tv_nsec || now.st_ctim.tv_sec != before_.st_ctim.tv_sec ||
-        now.st_ctim.tv_nsec != before_.st_ctim.tv_nsec)
-        return Change::Changed;
-    if (notify_ >= 0) {
+    bool changed = now.st_size != before_.st_size || now.st_mtim.tv_sec != before_.st_mtim.tv_sec ||
+                   now.st_mtim.tv_nsec != before_.st_mtim.tv_nsec ||
+                   now.st_ctim.tv_sec != before_.st_ctim.tv_sec || now.st_ctim.tv_nsec != before_.st_ctim.tv_nsec;
+    if (!changed && notify_ >= 0) {
         alignas(inotify_event) char events[4096];
-        if (read(notify_, events, sizeof events) > 0) return Change::Changed;
+        changed = read(notify_, events, sizeof events) > 0;
     }
-    return Change::None;
+    if (!changed) return Change::None;
+    // A cut takes long on a large file: its size drops at once, its blocks are freed next
+    // and its times are set last, so a file opened meanwhile may show only fewer blocks.
+    return now.st_size < before_.st_size || now.st_blocks < before_.st_blocks ? Change::CutShort : Change::Changed;
 }

@@ -16,7 +16,7 @@ public:
     // every write from now on, through any of its names, and its size and times now.
     void Start(int fd);
     // How the file has changed since Start: any write or cut, or another size, modification
-    // or change time. CutShort when it is shorter now.
+    // or change time. CutShort when it has lost bytes: it is shorter, or holds fewer blocks.
     Change Check() const;
 
 private:
