@@ -52,10 +52,15 @@ const std::vector<std::string> kHaltingProgram = {
     "        JR WAIT",
 };
 
-std::vector<uint8_t> Rom() {
-    std::vector<uint8_t> rom;
-    std::string error;
-    spectrum::ReadRom(kRomPath, rom, error);
+// The ROM, read once; empty, and the benchmark skipped, where it is not installed.
+const std::vector<uint8_t>& Rom(benchmark::State& state) {
+    static const std::vector<uint8_t> rom = [] {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        spectrum::ReadRom(kRomPath, bytes, error);
+        return bytes;
+    }();
+    if (rom.empty()) state.SkipWithError("no ROM at /usr/share/spectrum-roms/opense.rom (Debian opense-basic)");
     return rom;
 }
 
@@ -87,11 +92,8 @@ void SetSpeed(benchmark::State& state, uint64_t tStates) {
 // Fifty frames (a second of the Spectrum's time) a measurement; range(0) breakpoints set
 // where the program never goes, to show what checking them costs.
 void RunProgram(benchmark::State& state, const std::vector<std::string>& lines) {
-    const std::vector<uint8_t> rom = Rom();
-    if (rom.empty()) {
-        state.SkipWithError("no ROM at /usr/share/spectrum-roms/opense.rom (Debian opense-basic)");
-        return;
-    }
+    const std::vector<uint8_t>& rom = Rom(state);
+    if (rom.empty()) return;
     std::unique_ptr<spectrum::Machine> machine = Started(lines, rom, state);
     if (!machine) return;
     for (int k = 0; k < state.range(0); ++k) machine->SetBreakpoint(static_cast<uint16_t>(60000 + k), true);
@@ -108,11 +110,8 @@ BENCHMARK(BM_HaltingProgram)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Single steps as a debugger takes them, one instruction a call.
 void BM_StepInstruction(benchmark::State& state) {
-    const std::vector<uint8_t> rom = Rom();
-    if (rom.empty()) {
-        state.SkipWithError("no ROM at /usr/share/spectrum-roms/opense.rom (Debian opense-basic)");
-        return;
-    }
+    const std::vector<uint8_t>& rom = Rom(state);
+    if (rom.empty()) return;
     std::unique_ptr<spectrum::Machine> machine = Started(kBusyProgram, rom, state);
     if (!machine) return;
     uint64_t tStates = 0;
@@ -126,11 +125,8 @@ BENCHMARK(BM_StepInstruction);
 
 // What kovrask-asm --run and Run here do first: boot the ROM and place the program.
 void BM_StartProgram(benchmark::State& state) {
-    const std::vector<uint8_t> rom = Rom();
-    if (rom.empty()) {
-        state.SkipWithError("no ROM at /usr/share/spectrum-roms/opense.rom (Debian opense-basic)");
-        return;
-    }
+    const std::vector<uint8_t>& rom = Rom(state);
+    if (rom.empty()) return;
     for (auto _ : state) benchmark::DoNotOptimize(Started(kHaltingProgram, rom, state));
 }
 BENCHMARK(BM_StartProgram)->Unit(benchmark::kMillisecond);

@@ -170,6 +170,12 @@ int Finish(int status) {
 #endif
 }
 
+// A Spectrum file or a run that failed: 1 the source is at fault, 2 the command.
+int SpectrumFailure(int status, const std::string& what, const std::string& reason) {
+    Fail(what, reason);
+    return status == 1 ? kExitSourceError : kExitFailure;
+}
+
 class StdoutMessages : public MessageSink {
 public:
     void Clear() override {}
@@ -208,18 +214,12 @@ int main(int argc, char** argv) {
     if (options.spectrum.Any()) {
         std::string what;
         const int status = WriteSpectrumFiles(options.spectrum, options.source, compiler, source, what, error, sourceChanged);
-        if (status != 0) {
-            Fail(what, error);
-            return status == 1 ? kExitSourceError : kExitFailure;
-        }
+        if (status != 0) return SpectrumFailure(status, what, error);
     }
     if (options.run.Any()) {
         std::string what;
         const int status = RunCompiledProgram(options.run, options.source, compiler, source, what, error, sourceChanged);
-        if (status != 0) {
-            Fail(what, error);
-            return status == 1 ? kExitSourceError : kExitFailure;
-        }
+        if (status != 0) return SpectrumFailure(status, what, error);
     }
     if (options.output.empty()) return kExitOk;
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);

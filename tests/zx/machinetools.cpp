@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "keyboard.h"
 #include "pngfile.h"
 #include "screen.h"
 
@@ -18,26 +19,6 @@ namespace spectrum::test {
 namespace {
 
 constexpr uint16_t kLdBytes = 0x0556;
-
-// The keyboard: eight half-rows of five keys, bit 0 the key at the outer end.
-struct Key {
-    int row;
-    int bit;
-};
-constexpr Key kCapsShift = {0, 0};
-constexpr Key kSymbolShift = {7, 1};
-constexpr Key kEnter = {6, 0};
-constexpr const char* kRows[8] = {"\1zxcv", "asdfg", "qwert", "12345", "09876", "poiuy", "\1lkjh", " \1mnb"};
-
-bool FindKey(char c, Key& key) {
-    for (int row = 0; row < 8; ++row)
-        for (int bit = 0; bit < 5; ++bit)
-            if (kRows[row][bit] == c) {
-                key = {row, bit};
-                return true;
-            }
-    return false;
-}
 
 // Symbols on the symbol-shifted keys of the 48K keyboard.
 constexpr struct {
@@ -51,19 +32,19 @@ constexpr struct {
 };
 
 // The keys that make one character.
-bool KeysFor(char c, std::vector<Key>& keys) {
+bool KeysFor(char c, std::vector<SpectrumKey>& keys) {
     keys.clear();
-    Key key{};
+    SpectrumKey key{};
     if (std::isupper(static_cast<unsigned char>(c))) {
         keys.push_back(kCapsShift);
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (FindKey(c, key)) {
+    if (KeyForCharacter(c, key)) {
         keys.push_back(key);
         return true;
     }
     for (const auto& s : kSymbols) {
-        if (s.symbol == c && FindKey(s.key, key)) {
+        if (s.symbol == c && KeyForCharacter(s.key, key)) {
             keys.push_back(kSymbolShift);
             keys.push_back(key);
             return true;
@@ -77,10 +58,10 @@ bool KeysFor(char c, std::vector<Key>& keys) {
 constexpr int kKeyDownFrames = 4;
 constexpr int kKeyUpFrames = 4;
 
-void PressAndRelease(Machine& machine, const std::vector<Key>& keys, const Machine::Trap& trap) {
+void PressAndRelease(Machine& machine, const std::vector<SpectrumKey>& keys, const Machine::Trap& trap) {
     // Shifts first, as fingers do.
-    for (const Key& k : keys) {
-        machine.PressKey(k.row, k.bit, true);
+    for (const SpectrumKey& k : keys) {
+        machine.PressKey(k.halfRow, k.bit, true);
         machine.RunFrames(1, trap);
     }
     machine.RunFrames(kKeyDownFrames, trap);
@@ -133,7 +114,7 @@ uint8_t CellAttribute(const Machine& machine, int row, int column) {
 }
 
 bool TypeLine(Machine& machine, std::string_view text, const Machine::Trap& trap) {
-    std::vector<Key> keys;
+    std::vector<SpectrumKey> keys;
     for (char c : text) {
         if (!KeysFor(c, keys)) return false;
         PressAndRelease(machine, keys, trap);

@@ -66,6 +66,15 @@ private:
         }
         return true;
     }
+    // Shows the window and starts the program in it.
+    bool Show(RunHereWindow& window, const std::vector<std::string>& lines, spectrum::ProgramStart& start)
+    {
+        if (!Prepare(lines, start))
+            return false;
+        window.show();
+        window.start(start, rom);
+        return true;
+    }
     QRgb BorderShown(const RunHereWindow& window) { return window.screen()->picture().pixel(2, 2); }
     QRgb PaperShown(const RunHereWindow& window)
     {
@@ -89,9 +98,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("ZX Spectrum — остановлен"));
         QVERIFY(!window.runFrame());
         spectrum::ProgramStart start;
-        QVERIFY(Prepare(spectrum::test::FillingProgram(32768, 1, 2), start));
-        window.show();
-        window.start(start, rom);
+        QVERIFY(Show(window, spectrum::test::FillingProgram(32768, 1, 2), start));
         QVERIFY(window.isRunning());
         QCOMPARE(window.windowTitle(), QStringLiteral("ZX Spectrum — работает"));
         QCOMPARE(window.screen()->size(), QSize(640, 480));
@@ -107,9 +114,7 @@ private slots:
     {
         RunHereWindow window;
         spectrum::ProgramStart start;
-        QVERIFY(Prepare(spectrum::test::FillingProgram(32768, 3, 4), start));
-        window.show();
-        window.start(start, rom);
+        QVERIFY(Show(window, spectrum::test::FillingProgram(32768, 3, 4), start));
         auto* pause = window.findChild<QAction*>(QStringLiteral("PauseAction"));
         QVERIFY(pause);
         pause->trigger();
@@ -132,9 +137,7 @@ private slots:
     {
         RunHereWindow window;
         spectrum::ProgramStart start;
-        QVERIFY(Prepare(kKeysProgram, start));
-        window.show();
-        window.start(start, rom);
+        QVERIFY(Show(window, kKeysProgram, start));
         window.pause(true);
         SpectrumScreen* screen = window.screen();
         const QRgb white = BorderShown(window);
@@ -263,9 +266,7 @@ private slots:
     {
         RunHereWindow window;
         spectrum::ProgramStart start;
-        QVERIFY(Prepare(spectrum::test::FillingProgram(32768, 1, 2), start));
-        window.show();
-        window.start(start, rom);
+        QVERIFY(Show(window, spectrum::test::FillingProgram(32768, 1, 2), start));
         window.pause(true);
         QSignalSpy stopped(&window, &RunHereWindow::stopped);
         window.machine()->SetBreakpoint(32768 + 17, true);  // WAIT HALT
@@ -281,9 +282,7 @@ private slots:
     {
         RunHereWindow window;
         spectrum::ProgramStart start;
-        QVERIFY(Prepare(spectrum::test::FillingProgram(32768, 1, 2), start));
-        window.show();
-        window.start(start, rom);
+        QVERIFY(Show(window, spectrum::test::FillingProgram(32768, 1, 2), start));
         QSignalSpy ended(&window, &RunHereWindow::machineStopped);
         QVERIFY(window.close());
         QCOMPARE(ended.count(), 1);
@@ -295,9 +294,7 @@ private slots:
 
         // Started again with other code, it runs that.
         spectrum::ProgramStart other;
-        QVERIFY(Prepare(spectrum::test::FillingProgram(32768, 5, 6), other));
-        window.show();
-        window.start(other, rom);
+        QVERIFY(Show(window, spectrum::test::FillingProgram(32768, 5, 6), other));
         window.pause(true);
         window.runFrame();
         QCOMPARE(BorderShown(window), Colour(6));
