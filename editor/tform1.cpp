@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "editorfonts.h"
+#include "statusline.h"
 #include "toolbarimages.h"
 #include "unit1.h"
 
@@ -16,9 +17,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
 
@@ -43,6 +46,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     SetupEditorPane();
     SetupMenus();
     SetupDialogs();
+    SetupStatusBar();
     ConnectCommands();
     FormCreate();
 }
@@ -169,11 +173,15 @@ void TForm1::SetupEditorPane()
     marginGrid->addWidget(gutterFoot, 1, 0, 1, -1);
 
     auto* editorPane = new QWidget;
-    auto* row = new QHBoxLayout(editorPane);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* pane = new QVBoxLayout(editorPane);
+    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(margin);
     row->addWidget(Memo2);
+    pane->addLayout(row, 1);
+    SetupEditorBars(pane);
 
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -196,6 +204,7 @@ void TForm1::SetupEditorPane()
 void TForm1::SetupMenus()
 {
     SetupFileMenu();
+    SetupEditMenu();
     SetupViewMenu();
     SetupCompilerMenu();
     SetupToolsMenu();
@@ -249,6 +258,13 @@ void TForm1::SetupDialogs()
                    QStringLiteral("zx-code")};
     SaveDialog3 = {EditorFileDialog::Save,
                    QStringLiteral("Лента TAP (*.tap);;Лента TZX (*.tzx)"), QStringLiteral("tap")};
+}
+
+// Below the message list: messages of the commands, the cursor's place, the pieces' fields.
+void TForm1::SetupStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusLine = new StatusLine(statusBar(), Memo2);
 }
 
 // The described event table: every button and menu item to its handler.

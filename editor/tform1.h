@@ -22,7 +22,12 @@ class QSplitter;
 class QTemporaryDir;
 class QToolBar;
 class QToolButton;
+class FindBar;
+class GoToLineBar;
 class LineList;
+class QVBoxLayout;
+class SelectionLayers;
+class StatusLine;
 class RunHereWindow;
 
 namespace spectrum {
@@ -116,6 +121,24 @@ public:
     QMenu* Tools1;
     QAction* Spriteeditor1;
 
+    // Edit menu, after File (editmenu.cpp); its commands act on the focused text control.
+    QMenu* Edit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* Find1 = nullptr;
+    QAction* FindNext1 = nullptr;
+    QAction* FindPrevious1 = nullptr;
+    QAction* Replace1 = nullptr;
+    QAction* GoToLine1 = nullptr;
+    FindBar* findBar = nullptr;  // under the editor, hidden until Find or Replace
+    GoToLineBar* goToLineBar = nullptr;
+    SelectionLayers* selectionLayers = nullptr;  // the editor's extra selections
+    StatusLine* statusLine = nullptr;  // the status bar's fields
+
     EditorFileDialog OpenDialog1;
     EditorFileDialog SaveDialog2;  // Save as
     EditorFileDialog SaveDialog1;  // Save code
@@ -155,14 +178,17 @@ private:
     void SetupWindow();
     void SetupToolBar();
     void SetupEditorPane();
+    void SetupEditorBars(QVBoxLayout* pane);
     void SetupMenus();
     void SetupFileMenu();
+    void SetupEditMenu();
     void SetupViewMenu();
     void SetupCompilerMenu();
     void SetupToolsMenu();
     void SetupRunHereCommand();
     void SetupRunHereButton();
     void SetupDialogs();
+    void SetupStatusBar();
     void ConnectCommands();
     void FormCreate();
 
