@@ -256,6 +256,12 @@ int ZXCompiler::LineAtOffset(uint32_t offset) const {
     return static_cast<int>(after - lineOffset_.begin()) - 1;
 }
 
+TStates ZXCompiler::LineTStates(int line) const {
+    const Group group = Facts(LineMnemonic(line)).group;
+    if (group == Group::NoMnemonic || group == Group::Directive) return {};
+    return InstructionTStates(Place(line).bytes);
+}
+
 Mnemonic ZXCompiler::LineMnemonic(int line) const {
     if (line < 0 || static_cast<size_t>(line) >= lineCache_.size() || static_cast<size_t>(line) >= lineAddress.size())
         return Mnemonic::Unknown;

@@ -13,6 +13,7 @@
 #include "mnemonics.h"
 #include "crew.h"
 #include "source.h"
+#include "tstates.h"
 #include "varelement.h"
 
 // Marks an EQU line whose value is not computed yet.
@@ -115,6 +116,9 @@ public:
     LinePlace Place(int line) const;
     // The line whose bytes hold code[offset]; -1 past the code or without line places.
     int LineAtOffset(uint32_t offset) const;
+    // The T-states of a line's instruction after a successful Compile; Empty for data
+    // (DEFB, DEFW, DEFM, DEFS) and lines without bytes.
+    TStates LineTStates(int line) const;
     // The mnemonic of a line as the last Compile read it (Unknown when it has none or
     // an unknown one).
     Mnemonic LineMnemonic(int line) const;

@@ -18,7 +18,7 @@ struct Result {
     std::vector<std::string> lineLabel;
     std::vector<int32_t> lineAddress;
     std::vector<std::string> messages;
-    // Per line: address, offset and size of its bytes, as Place gives them.
+    // Per line: address, offset and size of its bytes, as Place gives them, and its T-states.
     std::vector<int64_t> places;
 };
 
@@ -39,7 +39,8 @@ Result Run(ZXCompiler& compiler, const SourceText& source) {
     if (compiler.HasLinePlaces()) {
         for (int i = 0; i < source.LineCount(); ++i) {
             const LinePlace p = compiler.Place(i);
-            r.places.insert(r.places.end(), {p.address, p.offset, p.size});
+            const TStates t = compiler.LineTStates(i);
+            r.places.insert(r.places.end(), {p.address, p.offset, p.size, static_cast<int>(t.kind), t.first, t.second});
         }
     }
     return r;
@@ -91,6 +92,10 @@ void CheckSuccess(const ZXCompiler& compiler, const Result& r, int lineCount) {
             Fail("a line's bytes are found under another line");
         if (p.size > 0 && compiler.LineMnemonic(i) != Mnemonic::EQU && p.address != r.lineAddress[static_cast<size_t>(i)])
             Fail("a line's place gives another address than its label");
+        // Every instruction the encoders write is one whose T-states are known.
+        const Group group = Facts(compiler.LineMnemonic(i)).group;
+        if (p.size > 0 && group != Group::Directive && compiler.LineTStates(i).kind == TStates::Kind::Empty)
+            Fail("an encoded instruction has no T-states");
         laid.insert(laid.end(), p.bytes.begin(), p.bytes.end());
     }
     if (laid != r.code) Fail("the lines' bytes laid end to end are not the code");
