@@ -7,17 +7,36 @@ QImage stretchToCells(const QImage& picture, int cellsWide, int cellsHigh, QColo
 {
     if (cellsWide <= 0 || cellsHigh <= 0)
         return {};
-    const int width = cellsWide * cellPixels;
-    const int height = cellsHigh * cellPixels;
+    return stretchOver(picture, cellsWide * cellPixels, cellsHigh * cellPixels,
+                       Qt::FastTransformation, background);
+}
+
+QImage stretchOver(const QImage& picture, int width, int height, Qt::TransformationMode mode,
+                   QColor background)
+{
+    if (width <= 0 || height <= 0)
+        return {};
     QImage out(width, height, QImage::Format_RGB32);
     const QRgb back = background.rgb();
     if (picture.isNull()) {
         out.fill(back);
         return out;
     }
-    // Converting first keeps indexed and one-bit pictures out of the scaler's special cases.
-    const QImage scaled = picture.convertToFormat(QImage::Format_ARGB32)
-                              .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage scaled;
+    if (mode == Qt::FastTransformation) {
+        // Converting first keeps indexed and one-bit pictures out of the scaler's special cases.
+        scaled = picture.convertToFormat(QImage::Format_ARGB32)
+                     .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    } else {
+        // Averaged with premultiplied alpha, so transparent pixels lend no colour to their
+        // neighbours.
+        const QImage::Format format = picture.hasAlphaChannel()
+                                          ? QImage::Format_ARGB32_Premultiplied
+                                          : QImage::Format_RGB32;
+        scaled = picture.convertToFormat(format)
+                     .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_ARGB32);
+    }
     const auto blend = [](int front, int rear, int alpha) {
         return (front * alpha + rear * (255 - alpha) + 127) / 255;
     };

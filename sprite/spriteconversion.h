@@ -18,6 +18,11 @@ inline constexpr int maxCells = 8;
 // A null picture gives the background alone; a grid of no cells gives a null image.
 QImage stretchToCells(const QImage& picture, int cellsWide, int cellsHigh, QColor background);
 
+// The picture stretched to exactly width × height pixels with the given filter and laid over
+// background, as stretchToCells does with the nearest pixel; null for a size of no pixels.
+QImage stretchOver(const QImage& picture, int width, int height, Qt::TransformationMode mode,
+                   QColor background);
+
 // Whether a pixel turns white: its brightness (R + G + B) / 3, integer division, is greater
 // than 255 − threshold. Threshold 0 turns everything black, 255 all but pure black white.
 bool turnsWhite(QRgb pixel, int threshold);

@@ -1,0 +1,76 @@
+// Pictures and Spectrum screens read from files, with their sizes checked before anything
+// large is allocated.
+#include "picturefile.h"
+
+#include "zxscreen.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+PictureFile readScreen(const QString& path)
+{
+    PictureFile result;
+    result.screen = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.problem = PictureProblem::Unreadable;
+        result.reason = file.errorString();
+        return result;
+    }
+    // One byte more than a screen is enough to tell a wrong size; a huge file is not read.
+    const QByteArray data = file.read(scrFileSize + 1);
+    SpectrumScreen screen;
+    if (!readScr(data, screen)) {
+        result.problem = PictureProblem::WrongScreenSize;
+        result.fileSize = file.size();
+        return result;
+    }
+    result.image = screenImage(screen);
+    result.size = result.image.size();
+    return result;
+}
+
+} // namespace
+
+PictureFile readPicture(const QString& path)
+{
+    PictureFile result;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        result.problem = PictureProblem::Missing;
+        return result;
+    }
+    if (info.suffix().compare(QLatin1String("scr"), Qt::CaseInsensitive) == 0)
+        return readScreen(path);
+
+    QImageReader reader(path);
+    // Our own limit comes first, with a clearer message; the reader's allocation limit, room
+    // for the largest picture allowed, catches a header that does not give the size.
+    QImageReader::setAllocationLimit(int(maxPicturePixels * 4 / (1024 * 1024)) + 1);
+    result.size = reader.size();
+    if (result.size.isValid()) {
+        if (result.size.isEmpty()) {
+            result.problem = PictureProblem::NoPixels;
+            return result;
+        }
+        if (qint64(result.size.width()) * result.size.height() > maxPicturePixels) {
+            result.problem = PictureProblem::TooLarge;
+            return result;
+        }
+    }
+    result.image = reader.read();
+    if (result.image.isNull()) {
+        result.problem = PictureProblem::Unreadable;
+        result.reason = reader.errorString();
+        return result;
+    }
+    result.size = result.image.size();
+    if (qint64(result.size.width()) * result.size.height() > maxPicturePixels) {
+        result.image = QImage();
+        result.problem = PictureProblem::TooLarge;
+    }
+    return result;
+}

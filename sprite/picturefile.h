@@ -1,0 +1,32 @@
+// Reading a picture file for the sprite window and kovrask-sprite: any image Qt reads, or a
+// Spectrum screen (.scr) in its colours; refusing what would not fit in memory.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The most pixels a picture may have: 40 million (a 2,000 × 2,000 photo has 4). Each is held
+// several times over while it is converted.
+inline constexpr qint64 maxPicturePixels = 40'000'000;
+
+enum class PictureProblem {
+    None,
+    Missing,         // no file at the path, or a folder
+    Unreadable,      // the file cannot be opened or is not a picture Qt knows; see reason
+    TooLarge,        // size is more than maxPicturePixels
+    NoPixels,        // a picture of width or height 0
+    WrongScreenSize, // a .scr file that does not hold 6,912 bytes; fileSize says what it holds
+};
+
+struct PictureFile {
+    QImage image;
+    PictureProblem problem = PictureProblem::None;
+    QString reason;       // the reader's own words, for Unreadable
+    QSize size;           // the picture's size as its header gives it
+    qint64 fileSize = 0;  // for WrongScreenSize
+    bool screen = false;  // read as a Spectrum screen
+};
+
+// A name ending in ".scr" (any case) is read as a Spectrum screen, anything else by Qt.
+PictureFile readPicture(const QString& path);

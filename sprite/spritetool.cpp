@@ -1,0 +1,260 @@
+// kovrask-sprite: a picture to DEFB lines or to a Spectrum screen on the command line, by the
+// sprite window's own conversion.
+#include "picturefile.h"
+#include "spritebits.h"
+#include "spritesource.h"
+#include "zxscreen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: kovrask-sprite PICTURE [options] [-o FILE]\n"
+    "Converts a picture (BMP, PNG, GIF, JPEG, or a Spectrum screen .scr) to a sprite written\n"
+    "as DEFB source lines, or with --scr to a Spectrum screen, as the editor's sprite window does.\n"
+    "\n"
+    "  -o FILE               the file to write; \"-\" is standard output (default: PICTURE\n"
+    "                        with .txt, or .scr with --scr, in place of its extension)\n"
+    "  --width CELLS         sprite width in 8 x 8 cells, 1 to 32\n"
+    "  --height CELLS        sprite height in cells, 1 to 32 (default: the picture's own size\n"
+    "                        in cells, rounded up, fitted into 32 x 32 keeping its aspect; with\n"
+    "                        one of the two given the other follows the aspect)\n"
+    "  --threshold N         0 to 255, default 128: higher gives more white (set bits)\n"
+    "  --invert              set the bits of dark pixels instead: on a Spectrum a set bit is\n"
+    "                        ink, so a dark drawing on light paper wants this\n"
+    "  --dither none|ordered|diffusion\n"
+    "                        none (default) cuts at the threshold; ordered (4 x 4 Bayer) and\n"
+    "                        diffusion (Floyd-Steinberg) give grey levels as patterns\n"
+    "  --layout rows|cells|zigzag\n"
+    "                        rows (default): a line per pixel row; cells: a line per 8 x 8 cell,\n"
+    "                        left to right then top to bottom; zigzag: rows, odd rows right to left\n"
+    "  --mask                a mask from the transparent pixels, each mask byte before its\n"
+    "                        sprite byte; a set mask bit keeps the screen\n"
+    "  --mask-colour RRGGBB  a mask from the pixels of this colour (hexadecimal) instead\n"
+    "  --label NAME          a line with this label before the bytes (made a valid label)\n"
+    "  --comment             a comment line with the size and the layout first\n"
+    "  --scr                 write a Spectrum screen (6,912 bytes): the picture at 256 x 192,\n"
+    "                        each cell in its two best colours (--threshold and --dither apply)\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 written; 2 a wrong option, a picture that cannot be read, or an output that\n"
+    "cannot be written (one line on standard error says which and why).\n";
+
+// The grey of a window, which the sprite window's preview shows through transparent pixels.
+const QColor windowBackground(239, 239, 239);
+
+int fail(const QString& what)
+{
+    std::fprintf(stderr, "kovrask-sprite: %s\n", qPrintable(what));
+    return 2;
+}
+
+int usageError(const QString& problem)
+{
+    std::fprintf(stderr, "kovrask-sprite: %s (try --help)\n", qPrintable(problem));
+    return 2;
+}
+
+struct Options {
+    QString picture;
+    QString output;
+    int width = 0;
+    int height = 0;
+    ConversionChoices conversion;
+    SourceChoices source;
+    bool screen = false;
+};
+
+std::optional<int> number(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// Fills options from the arguments; an empty result means they are all right.
+QString parse(const QStringList& arguments, Options& options)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const auto value = [&](QString& out) {
+            if (i + 1 >= arguments.size())
+                return false;
+            out = arguments[++i];
+            return true;
+        };
+        QString v;
+        if (a == "-o" || a == "--output") {
+            if (!value(options.output) || options.output.isEmpty())
+                return "option " + a + " needs a file name";
+        } else if (a == "--width" || a == "--height") {
+            if (!value(v))
+                return "option " + a + " needs a number of cells";
+            const auto cells = number(v, 1, 32);
+            if (!cells)
+                return "option " + a + " takes a number of cells from 1 to 32, not " + v;
+            (a == "--width" ? options.width : options.height) = *cells;
+        } else if (a == "--threshold") {
+            if (!value(v))
+                return "option --threshold needs a number";
+            const auto level = number(v, 0, 255);
+            if (!level)
+                return "option --threshold takes a number from 0 to 255, not " + v;
+            options.conversion.threshold = *level;
+        } else if (a == "--invert") {
+            options.conversion.invert = true;
+        } else if (a == "--dither") {
+            if (!value(v))
+                return "option --dither needs none, ordered or diffusion";
+            if (v == "none")
+                options.conversion.dithering = Dithering::None;
+            else if (v == "ordered")
+                options.conversion.dithering = Dithering::Ordered;
+            else if (v == "diffusion")
+                options.conversion.dithering = Dithering::Diffusion;
+            else
+                return "option --dither takes none, ordered or diffusion, not \"" + v + "\"";
+        } else if (a == "--layout") {
+            if (!value(v))
+                return "option --layout needs rows, cells or zigzag";
+            if (v == "rows")
+                options.source.layout = ByteLayout::Rows;
+            else if (v == "cells")
+                options.source.layout = ByteLayout::Cells;
+            else if (v == "zigzag")
+                options.source.layout = ByteLayout::Zigzag;
+            else
+                return "option --layout takes rows, cells or zigzag, not \"" + v + "\"";
+        } else if (a == "--mask") {
+            options.conversion.mask = MaskSource::Transparent;
+        } else if (a == "--mask-colour" || a == "--mask-color") {
+            if (!value(v))
+                return "option " + a + " needs a colour RRGGBB";
+            const QColor colour(QLatin1Char('#') + v);
+            if (v.size() != 6 || !colour.isValid())
+                return "option " + a + " takes a colour as six hexadecimal digits RRGGBB, not \"" + v + "\"";
+            options.conversion.mask = MaskSource::Colour;
+            options.conversion.maskColour = colour.rgb();
+        } else if (a == "--label") {
+            if (!value(options.source.label) || options.source.label.isEmpty())
+                return "option --label needs a name";
+        } else if (a == "--comment") {
+            options.source.comment = true;
+        } else if (a == "--scr") {
+            options.screen = true;
+        } else if (a.size() > 1 && a.startsWith('-') && a != "-") {
+            return "unknown option " + a;
+        } else if (!options.picture.isEmpty()) {
+            return "more than one picture: " + a;
+        } else {
+            options.picture = a;
+        }
+    }
+    if (options.picture.isEmpty())
+        return "no picture given";
+    if (options.screen && options.conversion.mask != MaskSource::None)
+        return "a screen has no mask: --scr goes without --mask";
+    return {};
+}
+
+QString pictureProblem(const QString& path, const PictureFile& read)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (read.problem) {
+    case PictureProblem::None:
+        break;
+    case PictureProblem::Missing:
+        return name + ": no such file";
+    case PictureProblem::Unreadable:
+        return name + ": not a picture that can be read (" + read.reason + ")";
+    case PictureProblem::TooLarge:
+        return QStringLiteral("%1: the picture is too large: %2 x %3 pixels, at most %4 million")
+            .arg(name)
+            .arg(read.size.width())
+            .arg(read.size.height())
+            .arg(maxPicturePixels / 1'000'000);
+    case PictureProblem::NoPixels:
+        return QStringLiteral("%1: the picture has no pixels (%2 x %3)")
+            .arg(name)
+            .arg(read.size.width())
+            .arg(read.size.height());
+    case PictureProblem::WrongScreenSize:
+        return QStringLiteral("%1: a Spectrum screen (.scr) holds %2 bytes, this file holds %3")
+            .arg(name)
+            .arg(scrFileSize)
+            .arg(read.fileSize);
+    }
+    return {};
+}
+
+// Written beside the target and renamed over it, so a failed write leaves any old file whole.
+QString write(const QString& path, const QByteArray& bytes)
+{
+    if (path == "-") {
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+            || std::fflush(stdout) != 0)
+            return "standard output: cannot be written";
+        return {};
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QDir::toNativeSeparators(path) + ": " + file.errorString();
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    for (const QString& a : arguments.mid(1)) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("kovrask-sprite %s\n", KOVRASK_VERSION);
+            return 0;
+        }
+    }
+    Options options;
+    if (const QString problem = parse(arguments, options); !problem.isEmpty())
+        return usageError(problem);
+
+    const PictureFile read = readPicture(options.picture);
+    if (read.problem != PictureProblem::None)
+        return fail(pictureProblem(options.picture, read));
+
+    if (options.output.isEmpty()) {
+        const QFileInfo info(options.picture);
+        options.output = info.dir().filePath(info.completeBaseName()
+                                             + (options.screen ? ".scr" : ".txt"));
+    }
+    if (QFileInfo(options.output).absoluteFilePath() == QFileInfo(options.picture).absoluteFilePath())
+        return usageError("the output would overwrite the picture: name another with -o");
+
+    QByteArray out;
+    if (options.screen) {
+        out = scrBytes(convertScreen(read.image, options.conversion.threshold,
+                                     options.conversion.dithering, windowBackground));
+    } else {
+        const QSize cells = cellsForPicture(read.image.size(), 32, options.width, options.height);
+        out = spriteSource(convertSprite(read.image, cells.width(), cells.height(),
+                                         options.conversion, windowBackground),
+                           options.source);
+    }
+    if (const QString problem = write(options.output, out); !problem.isEmpty())
+        return fail(problem);
+    return 0;
+}

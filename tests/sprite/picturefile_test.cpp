@@ -1,0 +1,109 @@
+// Picture files good and bad: every kind Qt reads, screens, and each refusal with its reason.
+#include "picturefile.h"
+#include "zxscreen.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class PictureFiles : public testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return file.fileName();
+    }
+    static QByteArray encoded(const QImage& image, const char* format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+    QTemporaryDir dir;
+};
+
+// A PNG whose header says 100,000 × 100,000 pixels: 40 GB were it read.
+const QByteArray hugePng = QByteArray::fromHex(
+    "89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000b49444154789c63"
+    "60800100000a00017f80745e0000000049454e44ae426082");
+
+// A BMP of 0 × 0 pixels: a whole header and no pixel.
+QByteArray emptyBmp()
+{
+    QByteArray bytes = QByteArray::fromHex("424d36000000000000003600000028000000000000000000000001001800"
+                                           "000000000000000000000000000000000000000000");
+    return bytes;
+}
+
+TEST_F(PictureFiles, PicturesAndScreensAreRead)
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    for (const char* format : {"BMP", "PNG"}) {
+        SCOPED_TRACE(format);
+        const PictureFile read = readPicture(write(QString("p.") + format, encoded(image, format)));
+        ASSERT_EQ(read.problem, PictureProblem::None);
+        EXPECT_FALSE(read.screen);
+        EXPECT_EQ(read.image.size(), QSize(20, 10));
+        EXPECT_EQ(read.image.pixel(3, 3), qRgb(10, 20, 30));
+    }
+    QByteArray scr(scrFileSize, '\0');
+    scr[bitmapSize] = char(attributeByte({1, 6, true}));
+    scr[bitmapSize + 1] = char(attributeByte({0, 7, false}));
+    scr[0] = char(0x80);
+    const PictureFile screen = readPicture(write("s.scr", scr));
+    ASSERT_EQ(screen.problem, PictureProblem::None);
+    EXPECT_TRUE(screen.screen);
+    EXPECT_EQ(screen.image.size(), QSize(256, 192));
+    EXPECT_EQ(screen.image.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(screen.image.pixel(1, 0), qRgb(255, 255, 0));
+    EXPECT_EQ(screen.image.pixel(8, 0), qRgb(0xD7, 0xD7, 0xD7));
+}
+
+TEST_F(PictureFiles, BadFilesSayWhatIsWrong)
+{
+    QByteArray bmp = encoded(QImage(64, 64, QImage::Format_RGB32), "BMP");
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        PictureProblem problem;
+    };
+    const Row rows[] = {
+        {"huge.png", hugePng, PictureProblem::TooLarge},
+        {"empty.bmp", emptyBmp(), PictureProblem::Unreadable},
+        {"nothing.png", QByteArray(), PictureProblem::Unreadable},
+        {"text.png", "      DEFB 1\r\n", PictureProblem::Unreadable},
+        {"header.bmp", bmp.left(54), PictureProblem::Unreadable},
+        {"short.scr", QByteArray(6911, '\0'), PictureProblem::WrongScreenSize},
+        {"long.scr", QByteArray(6913, '\0'), PictureProblem::WrongScreenSize},
+        {"empty.scr", QByteArray(), PictureProblem::WrongScreenSize},
+        {"picture.scr", bmp, PictureProblem::WrongScreenSize},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PictureFile read = readPicture(write(row.name, row.bytes));
+        EXPECT_EQ(read.problem, row.problem);
+        EXPECT_TRUE(read.image.isNull());
+        if (row.problem == PictureProblem::Unreadable) {
+            EXPECT_FALSE(read.reason.isEmpty());
+        } else if (row.problem == PictureProblem::WrongScreenSize) {
+            EXPECT_EQ(read.fileSize, row.bytes.size());
+        } else if (row.problem == PictureProblem::TooLarge) {
+            EXPECT_EQ(read.size, QSize(100000, 100000));
+        }
+    }
+    EXPECT_EQ(readPicture(dir.filePath("none.png")).problem, PictureProblem::Missing);
+    EXPECT_EQ(readPicture(dir.path()).problem, PictureProblem::Missing);
+}
+
+} // namespace
