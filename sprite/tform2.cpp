@@ -1,19 +1,23 @@
 // The sprite window, its controls and commands.
 #include "tform2.h"
 
+#include "picturefile.h"
+#include "spritecanvas.h"
 #include "spriteconversion.h"
 #include "writefile.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 QImage picture;
@@ -75,7 +79,9 @@ TForm2::TForm2(QWidget* parent)
     font.setPointSize(8);
     setFont(font);
     // Frame margins are known only once shown; until then the client area takes the whole size.
-    setFixedSize(outerSize);
+    // The window opens at this size and may be made larger, not smaller.
+    resize(outerSize);
+    setMinimumSize(outerSize);
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("Ширина"), 152, 16);
     Label2 = makeLabel(this, "Label2", QStringLiteral("Высота"), 152, 40);
@@ -98,6 +104,8 @@ TForm2::TForm2(QWidget* parent)
     SaveDialog1.nameFilters = {QStringLiteral("Текстовый файл (*.txt)")};
     SaveDialog1.defaultSuffix = QStringLiteral("txt");
 
+    SetupExtras();
+
     // valueChanged comes from the arrows, the arrow keys and a typed number alike; at the ends
     // of the range the box does not move and nothing is sent.
     connect(UpDown1, &QSpinBox::valueChanged, this, &TForm2::UpDown1ChangingEx);
@@ -118,20 +126,34 @@ void TForm2::setDialogs(SpriteDialogs* replacement)
 
 void TForm2::UpDown1ChangingEx(int newValue)
 {
-    spriteWidth = newValue;
-    RedrawPreview();
+    ChangeChoice(
+        true, false, [this, newValue] { spriteWidth = newValue; },
+        [this] {
+            const QSignalBlocker quiet(UpDown1);
+            UpDown1->setValue(spriteWidth);
+        });
 }
 
 void TForm2::UpDown2ChangingEx(int newValue)
 {
-    spriteHeight = newValue;
-    RedrawPreview();
+    ChangeChoice(
+        true, false, [this, newValue] { spriteHeight = newValue; },
+        [this] {
+            const QSignalBlocker quiet(UpDown2);
+            UpDown2->setValue(spriteHeight);
+        });
 }
 
 void TForm2::TrackBar1Change(int position)
 {
-    threshold = position;
-    RedrawPreview();
+    ChangeChoice(
+        true, true, [position] { threshold = position; },
+        [this] {
+            // A drag the question broke into must not go on asking.
+            TrackBar1->setSliderDown(false);
+            const QSignalBlocker quiet(TrackBar1);
+            TrackBar1->setValue(threshold);
+        });
 }
 
 void TForm2::Button1Click()
@@ -146,10 +168,13 @@ void TForm2::Button2Click()
 
 void TForm2::RedrawPreview()
 {
-    previewImage = makePreview(picture, spriteWidth, spriteHeight, threshold,
-                               palette().color(backgroundRole()));
-    // The whole window: a smaller sprite must uncover what the larger one painted.
-    update();
+    choices.threshold = threshold;
+    convertedSprite = convertSprite(picture, spriteWidth, spriteHeight, choices, background());
+    const PixelPlane& ink = convertedSprite.ink;
+    if (spriteEdits.width() != ink.width || spriteEdits.height() != ink.height)
+        spriteEdits.reset(ink.width, ink.height);
+    screenStale = true;
+    ShowEdits();
 }
 
 void TForm2::OpenBitmap()
@@ -157,37 +182,86 @@ void TForm2::OpenBitmap()
     const QString path = dialogs->openFileName(this, OpenDialog1);
     if (path.isEmpty())
         return;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
-        dialogs->showMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Файл не существует"));
+    const PictureFile read = readPicture(path);
+    const QString name = QDir::toNativeSeparators(path);
+    QString problem;
+    switch (read.problem) {
+    case PictureProblem::None:
+        break;
+    case PictureProblem::Missing:
+        problem = QStringLiteral("Файл не существует");
+        break;
+    case PictureProblem::Unreadable:
+        problem = QStringLiteral("Файл «%1» не удаётся прочитать как рисунок: %2").arg(name, read.reason);
+        break;
+    case PictureProblem::TooLarge:
+        problem = QStringLiteral("Рисунок «%1» слишком велик: %2 × %3 пикселей, а можно не больше %4 млн")
+                      .arg(name)
+                      .arg(read.size.width())
+                      .arg(read.size.height())
+                      .arg(maxPicturePixels / 1'000'000);
+        break;
+    case PictureProblem::NoPixels:
+        problem = QStringLiteral("В рисунке «%1» нет ни одного пикселя (%2 × %3)")
+                      .arg(name)
+                      .arg(read.size.width())
+                      .arg(read.size.height());
+        break;
+    case PictureProblem::WrongScreenSize:
+        problem = QStringLiteral("Файл «%1» не экран Спектрума: в экране %2 байт, а в файле %3")
+                      .arg(name)
+                      .arg(scrFileSize)
+                      .arg(read.fileSize);
+        break;
+    }
+    if (!problem.isEmpty()) {
+        dialogs->showMessage(this, QStringLiteral("Ошибка"), problem);
         return;
     }
-    QImageReader reader(path);
-    const QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        dialogs->showMessage(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Файл «%1» не удаётся прочитать как рисунок: %2")
-                                 .arg(QDir::toNativeSeparators(path), reader.errorString()));
+    if (!ConfirmDroppingEdits(true, true))
         return;
-    }
-    picture = loaded;
+    picture = read.image;
+    pictureName = QFileInfo(path).completeBaseName();
+    labelEdit->setText(validLabel(pictureName));
+    choices.maskColour = picture.pixel(0, 0);
     RedrawPreview();
 }
 
 void TForm2::SaveSprite()
 {
+    if (picture.isNull() && spriteEdits.isEmpty()
+        && !dialogs->askYesNo(this, QStringLiteral("Спрайты"),
+                              QStringLiteral("Рисунок не открыт: спрайт будет из одного фона окна. "
+                                             "Всё равно сохранить?")))
+        return;
     const QString path = dialogs->saveFileName(this, SaveDialog1);
     if (path.isEmpty())
         return;
-    const QByteArray text = defbText(spriteBytes(previewImage), previewImage.width() / cellPixels);
+    WriteFile(path, spriteText());
+}
+
+bool TForm2::WriteFile(const QString& path, const QByteArray& bytes)
+{
     // Written as every file of Kovrask: a failure leaves any old file whole.
     std::string error;
     if (!WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                             std::string_view(text.constData(), static_cast<size_t>(text.size())), error)) {
+                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error)) {
         dialogs->showMessage(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удаётся записать файл «%1»: %2")
                                  .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
+        return false;
     }
+    return true;
+}
+
+QByteArray TForm2::spriteText() const
+{
+    return spriteSource(shownBits, sourceChoices);
+}
+
+QColor TForm2::background() const
+{
+    return palette().color(backgroundRole());
 }
 
 void TForm2::paintEvent(QPaintEvent* event)
@@ -204,8 +278,10 @@ void TForm2::showEvent(QShowEvent* event)
         return;
     placed = true;
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0)
-        setFixedSize(outerSize - frame);
+    if (frame.width() > 0 || frame.height() > 0) {
+        setMinimumSize(outerSize - frame);
+        resize(outerSize - frame);
+    }
     // Centred once; after that the window stays where the user puts it.
     if (const QScreen* desktop = screen()) {
         const QRect area = desktop->geometry();
@@ -218,6 +294,6 @@ void TForm2::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // The background shows through an empty or transparent picture.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && canvas)
         RedrawPreview();
 }
