@@ -17,6 +17,8 @@ SpriteCanvas::SpriteCanvas(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
+    // Clicked, it takes the keys, so Ctrl+Z undoes the edit rather than a box's typing.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void SpriteCanvas::setImage(const QImage& image)

@@ -99,7 +99,7 @@ public:
     QComboBox* viewBox;
     QPushButton* undoButton;
     QPushButton* redoButton;
-    QPushButton* insertButton;
+    QPushButton* insertButton = nullptr;
     QPushButton* saveScreenButton;
     QScrollArea* canvasArea;
     SpriteCanvas* canvas = nullptr;
@@ -128,6 +128,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Insert is there to press only while something takes the lines.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     // The parts of the constructor beside the described controls (tform2tools.cpp).

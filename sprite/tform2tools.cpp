@@ -297,11 +297,21 @@ void TForm2::ConnectTools()
     connect(canvas, &SpriteCanvas::released, this, &TForm2::EndStroke);
     connect(canvas, &SpriteCanvas::hovered, this, &TForm2::ShowPixel);
 
-    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Undo)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TForm2::UndoEdit);
-    for (const QKeySequence& keys :
-         {QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::Key_Y)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TForm2::RedoEdit);
+    // The platform's own keys and the two usual ones, each once: a key bound twice does nothing.
+    const auto keysOf = [](QKeySequence::StandardKey standard, QList<QKeySequence> usual) {
+        for (const QKeySequence& keys : QKeySequence::keyBindings(standard)) {
+            if (!usual.contains(keys))
+                usual << keys;
+        }
+        return usual;
+    };
+    auto* undoKeys = new QShortcut(this);
+    undoKeys->setKeys(keysOf(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}));
+    connect(undoKeys, &QShortcut::activated, this, &TForm2::UndoEdit);
+    auto* redoKeys = new QShortcut(this);
+    redoKeys->setKeys(keysOf(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                                  QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    connect(redoKeys, &QShortcut::activated, this, &TForm2::RedoEdit);
 }
 
 void TForm2::LayoutTools()
@@ -467,10 +477,23 @@ void TForm2::RedoEdit()
     ShowEdits();
 }
 
+void TForm2::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TForm2::insertRequested) && insertButton)
+        UpdateControls();
+}
+
+void TForm2::disconnectNotify(const QMetaMethod& signal)
+{
+    connectNotify(signal);
+}
+
 void TForm2::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pixel = event->position().toPoint() - QPoint(previewOffset, previewOffset);
     if (event->button() == Qt::LeftButton && previewImage.rect().contains(pixel)) {
+        // Out of the size boxes, so Ctrl+Z undoes the edit rather than their typing.
+        setFocus();
         StartStroke(spriteEdits, pixel);
         return;
     }

@@ -1,0 +1,608 @@
+// The sprite window's tools driven as a user drives them, offscreen: the zoomed preview and its
+// grids, pixel editing with undo, the question before edits go, the choices, screens, Insert.
+#include "picturefile.h"
+#include "spritecanvas.h"
+#include "spriteconversion.h"
+#include "tform2.h"
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace {
+
+// Answers file dialogs, questions and the colour picker from queues; records what was shown.
+// A question with no answer left is counted and answered no.
+class ToolDialogs : public SpriteDialogs {
+public:
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    QList<bool> yesNo;
+    QList<QColor> colours;
+    QList<FileDialogSettings> saveAsked;
+    QList<FileDialogSettings> openAsked;
+    QStringList messages;
+    QStringList questions;
+    int unexpected = 0;
+
+    QString openFileName(QWidget*, const FileDialogSettings& dialog) override
+    {
+        openAsked << dialog;
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString saveFileName(QWidget*, const FileDialogSettings& dialog) override
+    {
+        saveAsked << dialog;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    void showMessage(QWidget*, const QString& title, const QString& text) override
+    {
+        messages << title + ": " + text;
+    }
+    bool askYesNo(QWidget*, const QString&, const QString& text) override
+    {
+        questions << text;
+        if (yesNo.isEmpty()) {
+            ++unexpected;
+            return false;
+        }
+        return yesNo.takeFirst();
+    }
+    QColor chooseColour(QWidget*, const QColor&) override
+    {
+        return colours.isEmpty() ? QColor() : colours.takeFirst();
+    }
+};
+
+// A 32 × 32 picture: white paper, a black square from 8 to 23, and a grey band at the bottom.
+QImage drawing()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    for (int y = 28; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, qRgb(120, 120, 120));
+    return image;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return (a & RGB_MASK) == (b & RGB_MASK);
+}
+
+} // namespace
+
+class TForm2ToolsTest : public QObject {
+    Q_OBJECT
+
+private:
+    TForm2* form = nullptr;
+    ToolDialogs dialogs;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    QString savePicture(const QString& name, const QImage& image) const
+    {
+        if (!image.save(path(name)))
+            qFatal("cannot save %s", qPrintable(name));
+        return path(name);
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return file.fileName();
+    }
+
+    void open(const QString& file)
+    {
+        dialogs.openAnswers << file;
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    }
+
+    void expand()
+    {
+        if (!form->canvasArea->isVisible())
+            QTest::mouseClick(form->toolsButton, Qt::LeftButton);
+        QVERIFY(form->canvasArea->isVisible());
+        QVERIFY(form->toolPanel->isVisible());
+    }
+
+    // Presses on the first pixel, drags through the others, releases on the last. (A point
+    // of 0, 0 would be taken for the widget's centre: the first pixel at 1x is left alone.)
+    void stroke(const QList<QPoint>& pixels)
+    {
+        SpriteCanvas* canvas = form->canvas;
+        const auto centre = [canvas](QPoint p) { return canvas->pixelRect(p).center(); };
+        QTest::mousePress(canvas, Qt::LeftButton, {}, centre(pixels.first()));
+        for (const QPoint& p : pixels.mid(1))
+            QTest::mouseMove(canvas, centre(p));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, centre(pixels.last()));
+    }
+
+    bool shownBit(int x, int y) const { return form->shownSprite().ink.at(x, y); }
+
+private slots:
+    void init()
+    {
+        picture = QImage();
+        threshold = 128;
+        spriteWidth = 4;
+        spriteHeight = 4;
+        dialogs = ToolDialogs();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        form = new TForm2;
+        form->setDialogs(&dialogs);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        QCOMPARE(dialogs.unexpected, 0);
+        QVERIFY2(dialogs.openAnswers.isEmpty() && dialogs.saveAnswers.isEmpty()
+                     && dialogs.yesNo.isEmpty(),
+                 "an answer the test gave was never asked for");
+    }
+
+    void additionsFitTheDescribedWindow()
+    {
+        QCOMPARE(form->frameGeometry().size(), QSize(273, 181));
+        // What the trial missed: a value and a tool tip for the slider, labels clear of
+        // their boxes, the picture's own size, and a way to the rest.
+        QCOMPARE(form->thresholdLabel->text(), QStringLiteral("Порог: 128"));
+        QVERIFY(!form->TrackBar1->toolTip().isEmpty());
+        for (QLabel* label : {form->Label1, form->Label2}) {
+            const int right = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(right < form->UpDown1->x() - 2, qPrintable(label->text()));
+        }
+        const QList<QWidget*> added{form->thresholdLabel, form->ownSizeButton, form->toolsButton};
+        const QList<QWidget*> described{form->Label1,    form->Label2,  form->UpDown1, form->UpDown2,
+                                        form->TrackBar1, form->Button1, form->Button2};
+        for (QWidget* widget : added) {
+            QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+            QVERIFY2(form->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+            for (QWidget* other : described)
+                QVERIFY2(!widget->geometry().intersects(other->geometry()),
+                         qPrintable(widget->objectName() + " " + other->objectName()));
+        }
+        QVERIFY(!form->toolPanel->isVisible());
+        QVERIFY(!form->canvasArea->isVisible());
+        QVERIFY(form->invertBox->toolTip().contains(QStringLiteral("a set bit is ink")));
+        QTest::keyClick(form->TrackBar1, Qt::Key_End);
+        QCOMPARE(form->thresholdLabel->text(), QStringLiteral("Порог: 255"));
+    }
+
+    void openDialogShowsEveryPictureAtFirst()
+    {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(dialogs.openAsked.size(), 1);
+        const FileDialogSettings& asked = dialogs.openAsked[0];
+        const QString first = asked.nameFilters.value(asked.initialFilter);
+        for (const char* pattern : {"*.bmp", "*.png", "*.gif", "*.jpg", "*.scr"})
+            QVERIFY2(first.contains(pattern), qPrintable(first));
+    }
+
+    void toolsButtonEnlargesAndBack()
+    {
+        QTest::mouseClick(form->toolsButton, Qt::LeftButton);
+        QVERIFY(form->toolPanel->isVisible());
+        QVERIFY(form->canvasArea->isVisible());
+        QVERIFY(form->statusLine->isVisible());
+        QVERIFY(form->width() > 600 && form->height() > 450);
+        QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
+        // The described controls stay where they were.
+        QCOMPARE(form->Button2->geometry(), QRect(88, 112, 75, 25));
+        QTest::mouseClick(form->toolsButton, Qt::LeftButton);
+        QCOMPARE(form->frameGeometry().size(), QSize(273, 181));
+        QVERIFY(!form->toolPanel->isVisible());
+        // Made larger by hand, it shows them too; smaller than described it does not get.
+        form->resize(700, 520);
+        QVERIFY(form->canvasArea->isVisible());
+        form->resize(100, 100);
+        QCOMPARE(form->frameGeometry().size(), QSize(273, 181));
+    }
+
+    void fitGrowsWithTheWindow()
+    {
+        expand();
+        QCOMPARE(form->zoomBox->currentIndex(), form->zoomBox->count() - 1);
+        form->resize(273 + 200, 300);
+        const int small = form->canvas->zoom();
+        form->resize(800, 600);
+        QVERIFY2(form->canvas->zoom() > small, qPrintable(QString::number(small)));
+        QCOMPARE(form->canvas->zoom(), SpriteCanvas::maxZoom);
+        const QSize room = form->canvasArea->viewport()->size();
+        QVERIFY(form->canvas->width() <= room.width() && form->canvas->height() <= room.height());
+    }
+
+    void zoomKeepsTheGridAligned_data()
+    {
+        QTest::addColumn<int>("zoomIndex");
+        for (int zoom = 1; zoom <= 8; ++zoom)
+            QTest::newRow(qPrintable(QStringLiteral("%1x").arg(zoom))) << zoom - 1;
+        QTest::newRow("fit") << 8;
+    }
+
+    void zoomKeepsTheGridAligned()
+    {
+        QFETCH(int, zoomIndex);
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        form->zoomBox->setCurrentIndex(zoomIndex);
+        SpriteCanvas* canvas = form->canvas;
+        const int zoom = canvas->zoom();
+        QCOMPARE(zoom, zoomIndex < 8 ? zoomIndex + 1 : SpriteCanvas::maxZoom);
+        QCOMPARE(canvas->size(), QSize(32 * zoom + 1, 32 * zoom + 1));
+        const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage sprite = form->preview();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                // The last column and row of a pixel's square are never under a grid line,
+                // but for 1x, where the cell grid covers every eighth pixel.
+                if (zoom == 1 && (x % 8 == 0 || y % 8 == 0))
+                    continue;
+                const QPoint inside = canvas->pixelRect({x, y}).bottomRight();
+                QVERIFY2(sameColour(shown.pixel(inside), sprite.pixel(x, y)),
+                         qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+        // The cell grid on every eighth pixel's edge, the pixel grid from 4x, and nothing
+        // else on a pixel of the paper.
+        const QRgb paper = qRgb(255, 255, 255);
+        for (int x = 0; x <= 32; ++x) {
+            const QRgb line = shown.pixel(x * zoom, 2 * zoom + zoom / 2);
+            if (x % 8 == 0)
+                QVERIFY2(qRed(line) > qBlue(line) + 40, qPrintable(QString::number(x)));
+            else if (zoom >= SpriteCanvas::pixelGridZoom)
+                QVERIFY2(!sameColour(line, paper) && qRed(line) == qBlue(line), qPrintable(QString::number(x)));
+            else if (zoom > 1)
+                QVERIFY2(sameColour(line, paper), qPrintable(QString::number(x)));
+        }
+        // A click lands on the pixel under it, at every zoom.
+        stroke({{30, 2}});
+        QVERIFY(!shownBit(30, 2));
+        int changed = 0;
+        const QImage after = form->preview();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                changed += after.pixel(x, y) != sprite.pixel(x, y);
+        QCOMPARE(changed, 1);
+    }
+
+    void editingAndUndo()
+    {
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        QVERIFY(shownBit(2, 2) && !shownBit(10, 10));
+        QVERIFY(!form->undoButton->isEnabled());
+        // A drag from a set pixel clears every pixel it crosses, corners included.
+        stroke({{0, 0}, {5, 0}, {5, 3}});
+        for (int x = 0; x <= 5; ++x)
+            QVERIFY(!shownBit(x, 0));
+        for (int y = 0; y <= 3; ++y)
+            QVERIFY(!shownBit(5, y));
+        QVERIFY(shownBit(1, 1));
+        // From a clear pixel it sets, over clear and set pixels alike.
+        stroke({{12, 12}, {12, 4}});
+        for (int y = 4; y <= 12; ++y)
+            QVERIFY(shownBit(12, y));
+        QVERIFY(form->undoButton->isEnabled());
+        QVERIFY(form->statusLine->text().contains(QStringLiteral("правок: 18")));
+
+        const QString saved = path("edited.txt");
+        dialogs.saveAnswers << saved;
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QCOMPARE(readAll(saved), defbText(spriteBytes(form->preview()), 4));
+        QVERIFY(readAll(saved).startsWith("      DEFB 3, 255, 255, 255\r\n"));
+
+        // One undo takes back one stroke, with the button or Ctrl+Z.
+        QTest::mouseClick(form->undoButton, Qt::LeftButton);
+        QVERIFY(!shownBit(12, 10) && !shownBit(5, 0));
+        QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(shownBit(5, 0) && shownBit(0, 0));
+        QCOMPARE(form->preview(), makePreview(picture, 4, 4, 128, form->palette().color(QPalette::Window)));
+        QVERIFY(!form->undoButton->isEnabled());
+        QTest::mouseClick(form->redoButton, Qt::LeftButton);
+        QVERIFY(!shownBit(5, 0));
+        QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(shownBit(12, 10));
+        QVERIFY(!form->redoButton->isEnabled());
+    }
+
+    void theSmallPreviewEditsToo()
+    {
+        open(savePicture("drawing.png", drawing()));
+        const QPoint at(previewOffset + 9, previewOffset + 10);
+        QTest::mouseClick(form, Qt::LeftButton, {}, at);
+        QVERIFY(shownBit(9, 10));
+        const QImage grabbed = form->grab().toImage();
+        QCOMPARE(grabbed.pixel(at) & RGB_MASK, 0xFFFFFFu & RGB_MASK);
+        QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!shownBit(9, 10));
+    }
+
+    void askedBeforeEditsGo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("threshold") << "threshold";
+        QTest::newRow("width") << "width";
+        QTest::newRow("height") << "height";
+        QTest::newRow("own size") << "own size";
+        QTest::newRow("dithering") << "dithering";
+        QTest::newRow("invert") << "invert";
+        QTest::newRow("another picture") << "picture";
+    }
+
+    void askedBeforeEditsGo()
+    {
+        QFETCH(QString, change);
+        open(savePicture("drawing.png", drawing()));
+        const QString other = savePicture("other.png", drawing().scaled(64, 16));
+        expand();
+        const auto makeChange = [&] {
+            if (change == "threshold")
+                QTest::keyClick(form->TrackBar1, Qt::Key_Home);
+            else if (change == "width")
+                QTest::keyClick(form->UpDown1, Qt::Key_Down);
+            else if (change == "height")
+                QTest::keyClick(form->UpDown2, Qt::Key_Up);
+            else if (change == "own size")
+                QTest::mouseClick(form->ownSizeButton, Qt::LeftButton);
+            else if (change == "dithering")
+                form->ditherBox->setCurrentIndex(2);
+            else if (change == "invert")
+                QTest::mouseClick(form->invertBox, Qt::LeftButton, {}, QPoint(8, form->invertBox->height() / 2));
+            else
+                open(other);
+        };
+        if (change == "own size") {
+            form->UpDown1->setValue(2);
+        }
+        const QImage before = form->preview();
+        const int width = spriteWidth;
+        const int height = spriteHeight;
+        stroke({{10, 10}});
+        const QImage edited = form->preview();
+        QVERIFY(edited != before);
+
+        // No: nothing changes, the control included.
+        dialogs.yesNo << false;
+        makeChange();
+        QCOMPARE(dialogs.questions.size(), 1);
+        QVERIFY2(dialogs.questions[0].contains(QStringLiteral("правки пикселей (1)")),
+                 qPrintable(dialogs.questions[0]));
+        QCOMPARE(form->preview(), edited);
+        QCOMPARE(threshold, 128);
+        QCOMPARE(form->TrackBar1->value(), 128);
+        QCOMPARE(form->UpDown1->value(), width);
+        QCOMPARE(form->UpDown2->value(), height);
+        QCOMPARE(spriteWidth, width);
+        QCOMPARE(spriteHeight, height);
+        QCOMPARE(form->ditherBox->currentIndex(), 0);
+        QVERIFY(!form->invertBox->isChecked());
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QVERIFY(form->undoButton->isEnabled());
+
+        // Yes: the change is made and the edits are gone, undo with them.
+        dialogs.yesNo << true;
+        makeChange();
+        QCOMPARE(dialogs.questions.size(), 2);
+        QVERIFY(!form->undoButton->isEnabled());
+        const QSize size(spriteWidth, spriteHeight);
+        const ConversionChoices now{threshold, Dithering(form->ditherBox->currentIndex()),
+                                    form->invertBox->isChecked()};
+        QCOMPARE(form->preview(), planeImage(convertSprite(picture, size.width(), size.height(), now,
+                                                           form->palette().color(QPalette::Window))
+                                                 .ink));
+        // Without edits nothing is asked.
+        QTest::keyClick(form->TrackBar1, Qt::Key_PageUp);
+        QCOMPARE(dialogs.questions.size(), 2);
+    }
+
+    void choicesGiveTheTextOfKovraskSprite()
+    {
+        const QString file = savePicture("ship.png", [] {
+            QImage image = drawing();
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 32; ++x)
+                    image.setPixel(x, y, qRgba(0, 0, 0, 0));
+            return image;
+        }());
+        open(file);
+        expand();
+        form->UpDown1->setValue(3);
+        form->TrackBar1->setValue(150);
+        form->ditherBox->setCurrentIndex(1);
+        form->invertBox->setChecked(true);
+        form->layoutBox->setCurrentIndex(2);
+        form->maskBox->setCurrentIndex(1);
+        QCOMPARE(form->labelEdit->text(), QStringLiteral("SHIP"));
+        form->labelBox->setChecked(true);
+        form->commentBox->setChecked(true);
+        const QString saved = path("window.txt");
+        dialogs.saveAnswers << saved;
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+
+        QProcess tool;
+        tool.start(QStringLiteral(KOVRASK_SPRITE),
+                   {file, "--width", "3", "--height", "4", "--threshold", "150", "--dither",
+                    "ordered", "--invert", "--layout", "zigzag", "--mask", "--label", "SHIP",
+                    "--comment", "-o", path("tool.txt")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(readAll(saved), readAll(path("tool.txt")));
+        QVERIFY(readAll(saved).startsWith("; 24 x 32 pixels (3 x 4 cells), by rows, odd rows right "
+                                          "to left, mask byte then sprite byte\r\nSHIP\r\n"));
+    }
+
+    void labelIsMadeValid()
+    {
+        expand();
+        form->labelBox->setChecked(true);
+        form->labelEdit->clear();
+        QTest::keyClicks(form->labelEdit, QStringLiteral("2nd ship!"));
+        QTest::keyClick(form->labelEdit, Qt::Key_Return);
+        QCOMPARE(form->labelEdit->text(), QStringLiteral("_2ND_SHIP"));
+        QVERIFY(form->spriteText().startsWith("_2ND_SHIP\r\n      DEFB "));
+    }
+
+    void maskFromAColour()
+    {
+        QImage image = drawing();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                image.setPixel(x, y, qRgb(255, 0, 255));
+        open(savePicture("keyed.png", image));
+        expand();
+        QVERIFY(!form->maskColourButton->isEnabled());
+        form->maskBox->setCurrentIndex(2);
+        // The colour starts as the picture's top left pixel; the button picks another.
+        QVERIFY(form->maskColourButton->isEnabled());
+        const auto firstLine = [this] { return form->spriteText().split('\r').first(); };
+        QCOMPARE(firstLine(), QByteArray("      DEFB 255, 0, 0, 255, 0, 255, 0, 255"));
+        dialogs.colours << QColor(255, 255, 255);
+        QTest::mouseClick(form->maskColourButton, Qt::LeftButton);
+        // Magenta is bright enough to be white at 128.
+        QCOMPARE(firstLine(), QByteArray("      DEFB 0, 255, 255, 0, 255, 0, 255, 0"));
+    }
+
+    void screensSavedAndOpenedAgain()
+    {
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        const QString saved = path("drawing.scr");
+        dialogs.saveAnswers << saved;
+        QTest::mouseClick(form->saveScreenButton, Qt::LeftButton);
+        QCOMPARE(dialogs.saveAsked.last().defaultSuffix, QStringLiteral("scr"));
+        QCOMPARE(form->viewBox->currentIndex(), 1);
+        const QByteArray bytes = readAll(saved);
+        QCOMPARE(bytes.size(), scrFileSize);
+        const QColor window = form->palette().color(QPalette::Window);
+        QCOMPARE(bytes, scrBytes(convertScreen(picture, 128, Dithering::None, window)));
+        // Previewed in its colours, and opened again it is the same picture.
+        const QImage shown = form->canvas->image();
+        QCOMPARE(shown, screenImage(convertScreen(picture, 128, Dithering::None, window)));
+        open(saved);
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(picture, shown);
+        QCOMPARE(form->canvas->image(), shown);
+
+        // Pixels of the screen are edited in its view and saved with it.
+        const QPoint ink(1, 1);
+        const bool before = form->shownScreen().bits.at(ink.x(), ink.y());
+        stroke({ink});
+        QCOMPARE(form->shownScreen().bits.at(ink.x(), ink.y()), !before);
+        dialogs.saveAnswers << path("edited.scr");
+        QTest::mouseClick(form->saveScreenButton, Qt::LeftButton);
+        SpectrumScreen edited;
+        QVERIFY(readScr(readAll(path("edited.scr")), edited));
+        QCOMPARE(bool(edited.bits.at(1, 1)), !before);
+        QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(bool(form->shownScreen().bits.at(1, 1)), before);
+    }
+
+    void nothingToSaveIsSaid()
+    {
+        // No picture and no edits: asked first; no keeps the dialog from showing at all.
+        dialogs.yesNo << false << false;
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        form->SaveScreen();
+        QCOMPARE(dialogs.questions.size(), 2);
+        QVERIFY(dialogs.questions[0].contains(QStringLiteral("Рисунок не открыт")));
+        QVERIFY(dialogs.saveAsked.isEmpty());
+        // A sprite drawn by hand needs no picture.
+        expand();
+        stroke({{0, 0}});
+        dialogs.saveAnswers << path("drawn.txt");
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QCOMPARE(dialogs.questions.size(), 2);
+        QVERIFY(readAll(path("drawn.txt")).startsWith("      DEFB 127, 255"));
+    }
+
+    void badPicturesLoseNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("huge") << "huge.png"
+                              << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a008"
+                                                     "0200000027309c9f0000000b49444154789c6360800100000a"
+                                                     "00017f80745e0000000049454e44ae426082")
+                              << QStringLiteral("слишком велик: 100000 × 100000");
+        QTest::newRow("screen too short") << "short.scr" << QByteArray(6900, '\0')
+                                          << QStringLiteral("в экране 6912 байт, а в файле 6900");
+        QTest::newRow("screen too long") << "long.scr" << QByteArray(7000, '\0')
+                                         << QStringLiteral("а в файле 7000");
+        QTest::newRow("no pixels") << "empty.bmp"
+                                   << QByteArray::fromHex("424d3600000000000000360000002800000000000000"
+                                                          "00000000010018000000000000000000000000000000"
+                                                          "0000000000000000")
+                                   << QStringLiteral("не удаётся прочитать как рисунок");
+        QTest::newRow("broken") << "broken.png" << QByteArray("\x89PNG\r\n\x1a\n broken")
+                                << QStringLiteral("не удаётся прочитать как рисунок");
+    }
+
+    void badPicturesLoseNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        stroke({{1, 1}});
+        const QImage edited = form->preview();
+        open(writeFile(name, bytes));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages[0].startsWith(QStringLiteral("Ошибка: ")), qPrintable(dialogs.messages[0]));
+        QVERIFY2(dialogs.messages[0].contains(name) && dialogs.messages[0].contains(says),
+                 qPrintable(dialogs.messages[0]));
+        QVERIFY(dialogs.questions.isEmpty());
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QCOMPARE(form->preview(), edited);
+        QVERIFY(form->undoButton->isEnabled());
+    }
+
+    void insertGivesTheLines()
+    {
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        QVERIFY(!form->insertButton->isEnabled());
+        QStringList inserted;
+        connect(form, &TForm2::insertRequested, this, [&inserted](const QString& text) { inserted << text; });
+        QVERIFY(form->insertButton->isEnabled());
+        QTest::mouseClick(form->insertButton, Qt::LeftButton);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted[0].toUtf8(), QByteArray(form->spriteText()).replace("\r\n", "\n"));
+        QVERIFY(form->statusLine->text().contains(QStringLiteral("Вставлено строк: 32")));
+    }
+};
+
+QTEST_MAIN(TForm2ToolsTest)
+#include "tform2tools_test.moc"
