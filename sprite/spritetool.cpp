@@ -3,13 +3,13 @@
 #include "picturefile.h"
 #include "spritebits.h"
 #include "spritesource.h"
+#include "writefile.h"
 #include "zxscreen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <optional>
@@ -197,18 +197,20 @@ QString pictureProblem(const QString& path, const PictureFile& read)
     return {};
 }
 
-// Written beside the target and renamed over it, so a failed write leaves any old file whole.
+// Written as every file of Kovrask: a failed write leaves any old file whole.
 QString write(const QString& path, const QByteArray& bytes)
 {
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    std::string error;
     if (path == "-") {
-        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-            || std::fflush(stdout) != 0)
-            return "standard output: cannot be written";
+        if (!WriteAll(1, text, error))
+            return "standard output: " + QString::fromLocal8Bit(error.c_str());
         return {};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QDir::toNativeSeparators(path) + ": " + file.errorString();
+    WriteOptions options;
+    options.waitForReader = true;
+    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(), text, error, options))
+        return QDir::toNativeSeparators(path) + ": " + QString::fromLocal8Bit(error.c_str());
     return {};
 }
 
