@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovrask"));
+    QApplication::setOrganizationName(QStringLiteral("Kovrask"));  // settings in ~/.config/Kovrask/
 
     // The toolkit's own buttons (Save, Cancel, ...) in Russian, like every other text.
     QTranslator toolkitTexts;

@@ -114,6 +114,7 @@ bool TForm1::LoadDocument(const QString& path)
     fileName = info.absoluteFilePath();
     modified = false;
     UpdateCaption();
+    RememberRecentFile(fileName);
     return true;
 }
 
@@ -136,6 +137,7 @@ bool TForm1::SaveDocumentAs()
     fileName = QFileInfo(path).absoluteFilePath();
     modified = false;
     UpdateCaption();
+    RememberRecentFile(fileName);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QDropEvent>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -32,7 +34,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Memo2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         Memo2KeyDown(key);
-        return Memo2KeyPress(key);
+        if (Memo2KeyPress(key))
+            return true;
+        return IsEnter(key) && !(key->modifiers() & ~Qt::KeypadModifier) && IndentNewLine();
+    } else if (watched == Memo2->viewport() && event->type() == QEvent::Wheel) {
+        // Ctrl+wheel zooms editor, gutter and column together, not the editor alone.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (wheel->angleDelta().y() != 0)
+                ZoomEditor(wheel->angleDelta().y() > 0 ? 1 : -1);
+            return true;
+        }
+    } else if ((watched == Memo2->viewport() || watched == Memo1->viewport())
+               && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                   || event->type() == QEvent::Drop)) {
+        // A dropped file opens; dropped text is still text.
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!AcceptsDroppedFile(drop->mimeData()))
+            return false;
+        if (event->type() == QEvent::Drop)
+            OpenDroppedFile(drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
     } else if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         return Memo1DblClick(static_cast<QMouseEvent*>(event));
     } else if (watched == Memo1 && event->type() == QEvent::KeyPress) {

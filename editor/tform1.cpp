@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "editorfonts.h"
+#include "recentfiles.h"
 #include "statusline.h"
 #include "toolbarimages.h"
 #include "unit1.h"
@@ -47,6 +48,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     SetupMenus();
     SetupDialogs();
     SetupStatusBar();
+    SetupWindowShortcuts();
     ConnectCommands();
     FormCreate();
 }
@@ -71,6 +73,7 @@ void TForm1::SetupWindow()
     setFont(WindowFont());
     move(348, 84);
     resize(605, 620);
+    setAcceptDrops(true);
 }
 
 void TForm1::SetupToolBar()
@@ -208,6 +211,10 @@ void TForm1::SetupMenus()
     SetupViewMenu();
     SetupCompilerMenu();
     SetupToolsMenu();
+    SetupHelpMenu();
+    SetupRecentFilesMenu();
+    SetupExitCommand();
+    SetupViewOptions();
     SetupRunHereCommand();
 }
 

@@ -16,6 +16,8 @@ class QFrame;
 class QGridLayout;
 class QKeyEvent;
 class QMenu;
+class QMimeData;
+class RecentFiles;
 class QMouseEvent;
 class QPlainTextEdit;
 class QSplitter;
@@ -139,10 +141,33 @@ public:
     SelectionLayers* selectionLayers = nullptr;  // the editor's extra selections
     StatusLine* statusLine = nullptr;  // the status bar's fields
 
+    // The window's own commands (windowcommands.cpp) and View options (viewoptions.cpp).
+    QMenu* RecentFiles1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* IndentNewLines1 = nullptr;  // off at start
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ZoomReset1 = nullptr;
+    // Opens path as Open would, after asking about unsaved changes; a missing file leaves
+    // the list with a note.
+    void OpenRecentFile(const QString& path);
+    // One point larger or smaller, or (0) the opening size, for editor, gutter and column.
+    void ZoomEditor(int steps);
+    int EditorPointSize() const;
+    // Opens the first local file of a drop, after asking about unsaved changes.
+    bool OpenDroppedFile(const QMimeData* data);
+    static bool AcceptsDroppedFile(const QMimeData* data);
+
     EditorFileDialog OpenDialog1;
     EditorFileDialog SaveDialog2;  // Save as
     EditorFileDialog SaveDialog1;  // Save code
     EditorFileDialog SaveDialog3;  // Save tape
+
+signals:
+    // The editor's font changed size: the pieces beside it follow.
+    void editorFontChanged(const QFont& font);
 
 public slots:
     void ToolButton1Click();
@@ -168,6 +193,8 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     QMenu* createPopupMenu() override;
 
@@ -185,6 +212,12 @@ private:
     void SetupViewMenu();
     void SetupCompilerMenu();
     void SetupToolsMenu();
+    void SetupHelpMenu();
+    void SetupRecentFilesMenu();
+    void FillRecentFilesMenu();
+    void SetupExitCommand();
+    void SetupViewOptions();
+    void SetupWindowShortcuts();
     void SetupRunHereCommand();
     void SetupRunHereButton();
     void SetupDialogs();
@@ -203,6 +236,8 @@ private:
     void FitGutterWidth();
     void FitGutterFoot();
     void StartNewDocument();
+    void RememberRecentFile(const QString& path);
+    bool IndentNewLine();
     void ShowSpriteWindow();
     bool AskToSaveChanges();
     bool CompileLines(LineList& source);
@@ -213,6 +248,7 @@ private:
 
     QGridLayout* marginGrid;  // gutter and column over the foot, left of the editor
     QWidget* gutterFoot;
+    std::unique_ptr<RecentFiles> recentFiles;
 
     WidgetEditorDialogs widgetDialogs;
     EditorDialogs* dialogs;
