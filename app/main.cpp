@@ -32,6 +32,7 @@ int main(int argc, char* argv[])
     TForm2 form2(&form1);
     Form2 = &form2;
     form1.setSpriteWindow(&form2);
+    QObject::connect(&form2, &TForm2::insertRequested, &form1, &TForm1::InsertLines);
     form1.show();
     if (arguments.size() == 2)
         form1.LoadDocument(arguments.at(1));

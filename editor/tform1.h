@@ -48,6 +48,9 @@ public:
     void setDialogs(EditorDialogs* dialogs);
     // The window the sprite command shows modally (not owned); none until it is set.
     void setSpriteWindow(QDialog* window);
+    // Puts whole lines (each ending in '\n') at the editor's cursor as one undo step: before
+    // the cursor's line when the cursor starts it, otherwise after it (insertlines.cpp).
+    void InsertLines(const QString& lines);
 
     // The encoding the document is saved in: the one it was read in, 1251 for a new one.
     TextEncoding documentEncoding() const { return encoding; }
