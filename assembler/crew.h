@@ -1,43 +1,49 @@
 // The threads that run the pieces of one pass side by side.
 #pragma once
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 // A few threads kept for the passes of one compiler. Starting a thread costs tens of
 // microseconds (far more in a virtual machine), as much as sizing a thousand lines, so
 // the threads started for the first pass wait for the second, and for the next
-// compilation, instead of ending.
+// compilation, instead of ending. They wait asleep, never spinning: a spin would burn the
+// time of the other programs of a busy machine, and of this one's own calling thread.
+//
+// The pieces of a run go to whichever thread asks first, each thread asking for its own
+// piece first (its lines are still in its core's cache from the run before). The calling
+// thread works too: a thread that the system does not get to run in time (a busy machine)
+// only leaves its piece to another, and a run of one piece wakes nobody.
 class Crew {
 public:
+    static constexpr int kMostPieces = 64;
+
     Crew() = default;
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
     ~Crew() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-            generation_.fetch_add(1, std::memory_order_release);
-        }
-        wake_.notify_all();
+        stop_.store(true, std::memory_order_release);
+        wake_.fetch_add(1, std::memory_order_release);
+        Futex(wake_, FUTEX_WAKE_PRIVATE, INT_MAX);
         for (std::thread& t : threads_) t.join();
     }
 
-    // Runs work(k) for every k below count and returns once all are done: k = 0 on the
-    // calling thread, every other on a thread of the crew, or on the calling thread when
-    // the system starts no more threads. The first exception of any piece is thrown again.
+    // Runs work(k) for every k below count and returns once all are done, with up to
+    // count - 1 threads of the crew beside the calling one (pieces past kMostPieces go to
+    // the calling thread); all run on the calling thread when the system starts no more
+    // threads. The first exception of any piece is thrown again.
     void Run(int count, const std::function<void(int)>& work) {
         if (count <= 0) return;
         if (count == 1) {
@@ -45,28 +51,32 @@ public:
             return;
         }
         std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
-        while (static_cast<int>(threads_.size()) + 1 < count) {
+        const int shared = std::min(count, kMostPieces);
+        while (static_cast<int>(threads_.size()) + 1 < shared) {
             try {
-                const int k = static_cast<int>(threads_.size()) + 1;
-                const uint64_t now = generation_.load(std::memory_order_relaxed);
-                threads_.emplace_back([this, k, now] { Serve(k, now); });
+                const int self = static_cast<int>(threads_.size()) + 1;
+                const uint32_t seen = wake_.load(std::memory_order_relaxed);
+                threads_.emplace_back([this, self, seen] { Serve(self, seen); });
             } catch (const std::system_error&) {
                 break;
             }
         }
-        const int shared = std::min(count, static_cast<int>(threads_.size()) + 1);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            work_ = &work;
-            errors_ = &errors;
-            count_ = shared;
-            pending_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
-            generation_.fetch_add(1, std::memory_order_release);
-        }
-        wake_.notify_all();
-        Guarded(work, errors, 0);
-        for (int k = shared; k < count; ++k) Guarded(work, errors, k);
-        Await([this] { return pending_.load(std::memory_order_acquire) == 0; }, done_);
+        const uint32_t run = ++runs_;
+        work_ = &work;
+        errors_ = &errors;
+        finished_.store(0, std::memory_order_relaxed);
+        current_.store(uint64_t{run} << 32 | static_cast<uint32_t>(shared), std::memory_order_release);
+        // Each wake costs the waker some 10 µs (far more than a spin's worth in a virtual
+        // machine): the caller wakes one thread, and every thread woken wakes two more,
+        // until as many are up as the run can use.
+        const int helpers = std::min(shared - 1, static_cast<int>(threads_.size()));
+        toWake_.store(helpers - 1, std::memory_order_relaxed);
+        wake_.store(run, std::memory_order_release);
+        if (helpers > 0) Futex(wake_, FUTEX_WAKE_PRIVATE, 1);
+        Take(0, run, shared);
+        for (int k = shared; k < count; ++k) Guarded(k);
+        for (int done; (done = finished_.load(std::memory_order_acquire)) != shared;)
+            Futex(finished_, FUTEX_WAIT_PRIVATE, done);
         work_ = nullptr;
         errors_ = nullptr;
         for (const std::exception_ptr& e : errors)
@@ -74,62 +84,66 @@ public:
     }
 
 private:
-    static void Guarded(const std::function<void(int)>& work, std::vector<std::exception_ptr>& errors, int k) {
+    // A 32-bit word a thread sleeps on until it no longer holds `value`, or that wakes
+    // `value` sleepers on it.
+    template <typename Word>
+    static void Futex(std::atomic<Word>& word, int operation, int value) {
+        static_assert(sizeof(Word) == 4 && std::atomic<Word>::is_always_lock_free, "a futex is 32 bits");
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), operation, value, nullptr, nullptr, 0);
+    }
+
+    void Guarded(int k) {
         try {
-            work(k);
+            (*work_)(k);
         } catch (...) {
-            errors[static_cast<size_t>(k)] = std::current_exception();
+            (*errors_)[static_cast<size_t>(k)] = std::current_exception();
         }
     }
 
-    // Waits until ready(): a short spin first, since the other side is usually only
-    // microseconds away, then asleep on the condition.
-    template <typename Ready>
-    void Await(Ready ready, std::condition_variable& condition) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-        for (int i = 0; !ready(); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-            if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                condition.wait(lock, ready);
-                return;
-            }
+    // Claims piece k for run: pieces carry the run that took them last, and runs only
+    // count up, so a thread late from an earlier run claims nothing of a later one.
+    bool Claim(int k, uint32_t run) {
+        std::atomic<uint32_t>& taken = taken_[static_cast<size_t>(k)];
+        uint32_t last = taken.load(std::memory_order_relaxed);
+        while (static_cast<int32_t>(run - last) > 0)
+            if (taken.compare_exchange_weak(last, run, std::memory_order_acq_rel)) return true;
+        return false;
+    }
+
+    // Thread self's share of a run: its own piece first, then any left.
+    void Take(int self, uint32_t run, int count) {
+        for (int step = 0; step < count; ++step) {
+            const int k = (self + step) % count;
+            if (!Claim(k, run)) continue;
+            Guarded(k);
+            if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+                Futex(finished_, FUTEX_WAKE_PRIVATE, 1);
         }
     }
 
-    // Thread k of the crew, started at generation seen: it takes on the runs after that.
-    void Serve(int k, uint64_t seen) {
+    // Thread self of the crew, started while wake_ held seen: it takes on the runs after.
+    void Serve(int self, uint32_t seen) {
         for (;;) {
-            Await([&] { return generation_.load(std::memory_order_acquire) != seen; }, wake_);
-            const std::function<void(int)>* work = nullptr;
-            std::vector<std::exception_ptr>* errors = nullptr;
-            int count = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                seen = generation_.load(std::memory_order_relaxed);
-                if (stop_) return;
-                work = work_;
-                errors = errors_;
-                count = count_;
-            }
-            if (work != nullptr && k < count) Guarded(*work, *errors, k);
-            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                done_.notify_all();
-            }
+            uint32_t now;
+            while ((now = wake_.load(std::memory_order_acquire)) == seen)
+                Futex(wake_, FUTEX_WAIT_PRIVATE, static_cast<int>(seen));
+            seen = now;
+            if (stop_.load(std::memory_order_acquire)) return;
+            for (int more = 0; more < 2 && toWake_.fetch_sub(1, std::memory_order_relaxed) > 0; ++more)
+                Futex(wake_, FUTEX_WAKE_PRIVATE, 1);
+            const uint64_t current = current_.load(std::memory_order_acquire);
+            Take(self, static_cast<uint32_t>(current >> 32), static_cast<int>(current & UINT32_MAX));
         }
     }
 
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::atomic<uint64_t> generation_{0};
-    std::atomic<int> pending_{0};
+    uint32_t runs_ = 0;
+    std::atomic<uint32_t> wake_{0};       // the last run; the crew sleeps on it
+    std::atomic<uint64_t> current_{0};    // that run and its count of pieces
+    std::atomic<int> finished_{0};        // pieces of the current run done; its caller sleeps on it
+    std::atomic<int> toWake_{0};          // threads still to be woken for the current run
+    std::array<std::atomic<uint32_t>, kMostPieces> taken_{};  // the run each piece went to last
+    std::atomic<bool> stop_{false};
     const std::function<void(int)>* work_ = nullptr;
     std::vector<std::exception_ptr>* errors_ = nullptr;
-    int count_ = 0;
-    bool stop_ = false;
 };

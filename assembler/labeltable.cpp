@@ -2,7 +2,8 @@
 #include "zxcompiler.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "idlecores.h"
 
 void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m) {
     c.mnemonic = m;
@@ -19,8 +20,11 @@ void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineF
 
 int ZXCompiler::SpanCount(int64_t lines) const {
     if (lines < linesForThreads) return 1;
-    const int64_t most = threads > 0 ? threads : std::min(std::thread::hardware_concurrency(), 8u);
-    return static_cast<int>(std::clamp<int64_t>(std::min(most, lines / std::max(1, linesPerThread)), 1, 64));
+    const int64_t spans = lines / std::max(1, linesPerThread);
+    if (threads > 0) return static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(threads, spans), 1, 64));
+    // Left to the machine: no more threads than there are idle cores now, so that a busy
+    // machine (a parallel build) runs each compilation as on one thread.
+    return static_cast<int>(std::clamp<int64_t>(spans, 1, std::min(8, IdleCores())));
 }
 
 void ZXCompiler::PlanSpans(int lines) {

@@ -140,10 +140,11 @@ public:
     // How many threads may share the sizing and the encoding of a large source: 0 lets the
     // machine decide, 1 keeps all on the calling thread. The results are the same.
     int threads = 0;
-    // The fewest lines worth a thread of their own, and worth more than one thread at all
-    // (starting and waking threads costs more than a few thousand lines take alone).
-    int linesPerThread = 2048;
-    int linesForThreads = 16384;
+    // The fewest lines worth a thread of their own, and worth more than one thread at all:
+    // below some 16,000 lines a thread costs more CPU time (its start, its wakes, caches
+    // it must fill) than it saves wall time.
+    int linesPerThread = 16384;
+    int linesForThreads = 32768;
 
 private:
     // The size of a line as InstructionLength gives it, on scratch records and an origin of
