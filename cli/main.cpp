@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codefile.h"
+#include "convertcommand.h"
 #include "runoption.h"
 #include "source.h"
 #include "sourceinput.h"
@@ -74,6 +75,7 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
             std::fputs(kUsage, stdout);
             std::fputs(kSpectrumUsage, stdout);
             std::fputs(kRunUsage, stdout);
+            std::fputs(kConvertUsage, stdout);
             std::fputs(kUsageNotes, stdout);
             return kExitOk;
         }
@@ -188,8 +190,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (IsConvertCommand(args)) return RunConvert(args);
     Options options;
-    const int stop = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options);
+    const int stop = ParseArguments(args, options);
     if (stop >= 0) return stop;
 
     ZXCompiler compiler;

@@ -1,0 +1,105 @@
+// kovrask-asm --convert: a source of another assembler rewritten as a Kovrask source.
+#include "convertcommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "codefile.h"
+#include "convert.h"
+
+const char* const kConvertUsage =
+    "\n"
+    "  --convert SOURCE   rewrite SOURCE, written for another Z80 assembler (pasmo,\n"
+    "                     sjasmplus, z80asm and the like), as a Kovrask source: into -o\n"
+    "                     OUT or SOURCE's name with -kovrask.txt; lists what it left\n"
+    "                     (exit status 1 when something was left)\n";
+
+namespace {
+
+constexpr int kExitConverted = 0;
+constexpr int kExitLeft = 1;
+constexpr int kExitFailure = 2;
+
+int Fail(const std::string& what, const std::string& reason) {
+    std::fprintf(stderr, "kovrask-asm: %s: %s\n", what.c_str(), reason.c_str());
+    return kExitFailure;
+}
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "kovrask-asm: %s (try --help)\n", problem.c_str());
+    return kExitFailure;
+}
+
+std::string FailureText(const convert::Result& result) {
+    switch (result.failure) {
+    case convert::ReadFailure::NotFound: return std::strerror(ENOENT);
+    case convert::ReadFailure::IsDirectory: return std::strerror(EISDIR);
+    case convert::ReadFailure::TooLarge: return "larger than 1 GiB";
+    case convert::ReadFailure::NotText: return "not a text file (it holds NUL bytes)";
+    case convert::ReadFailure::TooManyLines: return "the converted source would pass 16777216 lines";
+    case convert::ReadFailure::Unreadable: return result.failureReason;
+    case convert::ReadFailure::None: break;
+    }
+    return {};
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+bool IsConvertCommand(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--convert") return true;
+    return false;
+}
+
+std::string DefaultConvertedName(const std::string& source) {
+    std::filesystem::path p(source);
+    p.replace_extension();
+    p += "-kovrask.txt";
+    return p.string();
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    std::string source, output;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--convert") {
+            if (i + 1 >= args.size()) return UsageError("option --convert needs a source file");
+            if (!source.empty()) return UsageError("more than one source file: " + args[i + 1]);
+            source = args[++i];
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size()) return UsageError("option " + a + " needs a file name");
+            output = args[++i];
+        } else if (a.rfind("--output=", 0) == 0) {
+            output = a.substr(9);
+        } else {
+            return UsageError("--convert takes only -o OUT, not " + a);
+        }
+    }
+    if (source.empty()) return UsageError("option --convert needs a source file");
+    if (output.empty()) output = DefaultConvertedName(source);
+    if (SameFile(source, output)) return Fail(output, "is the source itself; name another output with -o");
+
+    const convert::Result result = convert::ConvertFile(source);
+    if (result.failure != convert::ReadFailure::None) return Fail(source, FailureText(result));
+    for (const convert::Note& note : result.notes) std::printf("%s\n", convert::NoteText(note).c_str());
+    std::fflush(stdout);
+
+    std::string error;
+    if (!WriteFileAtomically(output, result.Text(), error)) return Fail(output, error);
+    int left = 0;
+    for (const convert::Note& note : result.notes) left += note.left;
+    if (left == 0) {
+        std::printf("Перевод записан в %s\n", output.c_str());
+        return kExitConverted;
+    }
+    std::printf("Перевод записан в %s, не переведено строк: %d\n", output.c_str(), left);
+    return kExitLeft;
+}
