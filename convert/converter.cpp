@@ -189,7 +189,12 @@ void Converter::Leave(size_t i, Reason reason, std::string detail, std::string d
     AddNote(i, true, reason, std::move(detail), std::move(detail2));
     std::string marked = Cat(kLeftMarker, TrimEnd(l.text));
     std::string_view label = l.st.label;
-    if (keepLabel && !label.empty() && !IsDigit(label[0]) && l.kind == LineKind::Source) {
+    // The name of an EQU is no address: kept as a label it would stand for a wrong value.
+    const Directive d = l.st.word.empty() ? Directive::None : LookupDirective(l.st.word);
+    if (d == Directive::Equ || d == Directive::Defl) keepLabel = false;
+    if (keepLabel && !label.empty() && IsDigit(label[0]) && l.kind == LineKind::Source) {
+        Emit(Layout(numberedNames_[i], "", "", marked, 8), i);
+    } else if (keepLabel && !label.empty() && l.kind == LineKind::Source) {
         Symbol* s = Find(label);
         if (s != nullptr) s->defined = true;
         Emit(Layout(s != nullptr ? std::string_view(s->spelling) : label, "", "", marked, 8), i);
@@ -207,6 +212,10 @@ bool Converter::StartLine(size_t i, LineState& ls) {
     ls.source = i;
     const std::string_view label = lines_[i].st.label;
     if (label.empty()) return true;
+    if (IsDigit(label[0])) {
+        ls.label = numberedNames_[i];
+        return true;
+    }
     Symbol* s = Find(label);
     if (s == nullptr) {
         ls.label = std::string(label);
@@ -379,10 +388,6 @@ void Converter::ConvertStatement(size_t i) {
             Emit(std::string(TrimEnd(l.text)), i);
             return;
         }
-    }
-    if (!st.label.empty() && IsDigit(st.label[0])) {
-        Leave(i, Reason::NumberedLabel, {}, {}, false);
-        return;
     }
     if (st.word.empty()) {
         LineState ls;

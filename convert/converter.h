@@ -62,6 +62,7 @@ private:
         Failure failure;
         bool hereFolded = false;
         int64_t hereValue = 0;
+        std::deque<std::string> texts;   // rewritten expressions the parsed ones point into
         void Fail(Reason reason, std::string detail = {}, std::string detail2 = {});
     };
 
@@ -159,7 +160,10 @@ private:
     std::unordered_map<std::string, uint32_t> folded_;
     std::unordered_set<std::string> macros_;
     std::unordered_set<size_t> ifsWithElseIf_;
-    bool numberedLabels_ = false;
+    // Numbered labels (1: ... JR 1B): their definitions in order, each under a name of its own.
+    std::unordered_map<std::string, std::vector<size_t>> numbered_;
+    std::unordered_map<size_t, std::string> numberedNames_;
+    std::string_view WithNumberedLabels(std::string_view text, LineState& ls);
     int generated_ = 0;
 
     std::vector<std::string> out_;

@@ -51,7 +51,11 @@ void AddString(std::vector<Piece>& pieces, std::string_view bytes) {
 
 void Converter::EmitByteLines(LineState& ls, std::string_view bytes, size_t i) {
     if (bytes.empty()) {
-        EmitConverted(ls, "", "", i);
+        // Only the label (and the comment) is left to write, if there is one.
+        if (!ls.label.empty() || !lines_[i].st.comment.empty() || ls.failed)
+            EmitConverted(ls, "", "", i);
+        else
+            for (std::string& b : ls.before) Emit(std::move(b), i);
         return;
     }
     for (size_t at = 0; at < bytes.size(); at += kBytesPerLine) {

@@ -34,7 +34,6 @@ int Prefixed(std::string_view text, size_t prefix, int b, Base base, Number& num
     if (prefix + run < text.size() && IsNameChar(text[prefix + run])) return -1;
     number.base = base;
     number.digits = digits;
-    number.suffix = false;
     return static_cast<int>(prefix + run);
 }
 
@@ -104,7 +103,6 @@ int ReadNumber(std::string_view text, Number& number) {
         if (!DigitsValue(digits, b, number.value)) return -1;
         number.base = base;
         number.digits = digits;
-        number.suffix = digits.size() + 1 == run;
         return static_cast<int>(run);
     };
     const char last = LowerChar(all.back());
@@ -126,7 +124,6 @@ bool HexNumberName(std::string_view name, Number& number) {
     if (!DigitsValue(digits, 16, number.value)) return false;
     number.base = Base::Hex;
     number.digits = digits;
-    number.suffix = true;
     return true;
 }
 

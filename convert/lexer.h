@@ -43,7 +43,6 @@ struct Number {
     int64_t value = 0;
     Base base = Base::Decimal;
     std::string_view digits;
-    bool suffix = false;  // written with a suffix letter (0FFh, 1010b, 17o, 12d)
 };
 
 // The number literal at the start of text: $FF #FF &FF &HFF 0xFF 0FFh, %1010 0b1010 1010b,

@@ -32,7 +32,7 @@ const char* Pattern(Reason reason) {
     case Reason::NoLabel: return "%1 без метки";
     case Reason::Redefinition: return "метке %1 значение дают не раз";
     case Reason::DuplicateLabel: return "метка %1 уже есть (%2)";
-    case Reason::NumberedLabel: return "безымянные метки (1: и 1b, 1f) не переводятся";
+    case Reason::NumberedLabel: return "безымянной метки %1 нет";
     case Reason::FileNotFound: return "файл %1 не найден";
     case Reason::FileUnreadable: return "файл %1 не читается";
     case Reason::NotText: return "%1 не текстовый файл";
@@ -45,7 +45,7 @@ const char* Pattern(Reason reason) {
     case Reason::OrgGap: return "ORG %1 заменён на DEFS %2, адреса те же";
     case Reason::AlignGap: return "ALIGN %1 заменён на DEFS %2";
     case Reason::HereFolded: return "адрес $ подставлен числом %1";
-    case Reason::ConditionTaken: return "IF %1: условие %2, вторая ветка оставлена комментариями";
+    case Reason::ConditionTaken: return "IF %1: условие %2, невыбранная ветка оставлена комментариями";
     case Reason::AfterEnd: return "строки после END оставлены комментариями";
     }
     return "";

@@ -37,17 +37,24 @@ bool FindNamedFile(const fs::path& dir, std::string_view name, fs::path& found) 
         if (c == '\\') c = '/';
     found = dir / fs::path(slashed);
     if (exists(found)) return true;
-    // The name's own case ignored, in the folder it names (itself found as written).
-    const fs::path wanted(slashed);
-    const fs::path folder = (dir / wanted).parent_path();
-    const std::string file = wanted.filename().string();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualsNoCase(it->path().filename().string(), file)) {
-            found = it->path();
-            return true;
+    // Each part of the name in the case the folder has it.
+    fs::path at = dir;
+    for (const fs::path& part : fs::path(slashed)) {
+        fs::path next = at / part;
+        if (!exists(next)) {
+            bool matched = false;
+            for (fs::directory_iterator it(at, ec), end; !ec && it != end && !matched; it.increment(ec)) {
+                if (EqualsNoCase(it->path().filename().string(), part.string())) {
+                    next = it->path();
+                    matched = true;
+                }
+            }
+            if (!matched) return false;
         }
+        at = next;
     }
-    return false;
+    found = at;
+    return exists(found);
 }
 
 void SplitLines(std::string_view text, std::vector<std::string_view>& lines, std::string& lineEnd) {

@@ -1,6 +1,8 @@
 // The names a source defines, learnt before it is rewritten: their spellings and values.
 #include "converter.h"
 
+#include <algorithm>
+
 #include "lexer.h"
 
 namespace convert {
@@ -46,7 +48,7 @@ void Converter::LearnNames() {
 
         if (st.label.empty() || st.malformed) continue;
         if (IsDigit(st.label[0])) {
-            numberedLabels_ = true;
+            numbered_[std::string(st.label)].push_back(i);
             continue;
         }
         const auto found = exact_.find(std::string(st.label));
@@ -66,6 +68,56 @@ void Converter::LearnNames() {
         if (!added) folded->second = kAmbiguous;
         symbols_.push_back(std::move(s));
     }
+    for (auto& [digits, defs] : numbered_)
+        for (size_t line : defs) numberedNames_[line] = GeneratedName(Cat("TEMP", digits, "_"));
+}
+
+std::string_view Converter::WithNumberedLabels(std::string_view text, LineState& ls) {
+    if (numbered_.empty()) return text;
+    std::string out;
+    bool changed = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            std::string bytes;
+            const size_t length = std::max<size_t>(ReadString(text.substr(i), bytes), 1);
+            out += text.substr(i, length);
+            i += length;
+            continue;
+        }
+        const bool starts = IsDigit(c) && (i == 0 || (!IsNameChar(text[i - 1]) && text[i - 1] != '#' &&
+                                                      text[i - 1] != '%' && text[i - 1] != '&'));
+        if (!starts) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && IsDigit(text[j])) ++j;
+        const char suffix = j < text.size() ? LowerChar(text[j]) : '\0';
+        const auto defs = numbered_.find(std::string(text.substr(i, j - i)));
+        if ((suffix != 'b' && suffix != 'f') || (j + 1 < text.size() && IsNameChar(text[j + 1])) ||
+            defs == numbered_.end()) {
+            out += text.substr(i, j - i);
+            i = j;
+            continue;
+        }
+        // 1B is the last 1: up to this line, 1F the next one after it.
+        const std::vector<size_t>& lines = defs->second;
+        const auto next = std::upper_bound(lines.begin(), lines.end(), ls.source);
+        const bool back = suffix == 'b';
+        if (back ? next == lines.begin() : next == lines.end()) {
+            ls.Fail(Reason::NumberedLabel, std::string(text.substr(i, j + 1 - i)));
+            out += text.substr(i, j + 1 - i);
+        } else {
+            out += numberedNames_[back ? *(next - 1) : *next];
+        }
+        changed = true;
+        i = j + 1;
+    }
+    if (!changed) return text;
+    ls.texts.push_back(std::move(out));
+    return ls.texts.back();
 }
 
 Converter::Symbol* Converter::Find(std::string_view name) {

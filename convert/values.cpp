@@ -94,12 +94,6 @@ bool HasOperator(std::string_view text) {
     return false;
 }
 
-bool HasSuffixedBinary(const Expr& e) {
-    for (const Node& n : e.nodes)
-        if (n.op == Op::Number && n.number.base == Base::Binary && n.number.suffix) return true;
-    return false;
-}
-
 bool HasHere(const Expr& e) {
     for (const Node& n : e.nodes)
         if (n.op == Op::Here) return true;
@@ -109,19 +103,27 @@ bool HasHere(const Expr& e) {
 }  // namespace
 
 bool Converter::Parse(std::string_view text, LineState& ls, Expr& e, std::string_view pasmoText) {
+    text = WithNumberedLabels(text, ls);
+    if (!pasmoText.empty()) pasmoText = WithNumberedLabels(pasmoText, ls);
+    if (ls.failed) return false;
     const bool common = ParseExpression(text, Grammar::Common, e);
     if (pasmoText.empty()) pasmoText = text;
-    if (!HasOperator(pasmoText)) {
-        if (!common) ls.Fail(Reason::BadExpression, std::string(text));
-        return common;
-    }
+    // Without operators both orders read the same.
+    const bool both = HasOperator(pasmoText);
     Expr p;
-    const bool pasmo = ParseExpression(pasmoText, Grammar::Pasmo, p);
+    const bool pasmo = both && ParseExpression(pasmoText, Grammar::Pasmo, p);
     if (!common && !pasmo) {
         ls.Fail(Reason::BadExpression, std::string(text));
         return false;
     }
     if (!common) e = std::move(p);
+    for (const Node& n : e.nodes) {
+        // A register is no value: (BC+1) is no address of any Z80 form.
+        if (n.op == Op::Name && (IsRegister(Upper(n.name)) || IsIndexHalf(n.name))) {
+            ls.Fail(Reason::BadExpression, std::string(text));
+            return false;
+        }
+    }
     if (common && pasmo) {
         LineValues values(*this, ls, false);
         int64_t a = 0, b = 0;
@@ -132,10 +134,6 @@ bool Converter::Parse(std::string_view text, LineState& ls, Expr& e, std::string
             ls.Fail(Reason::Ambiguous, std::string(text));
             return false;
         }
-    }
-    if (numberedLabels_ && HasSuffixedBinary(e)) {
-        ls.Fail(Reason::NumberedLabel);
-        return false;
     }
     return true;
 }
@@ -219,6 +217,11 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 if (!out.empty() && part[0] != '-') out += '+';
                 out += part;
                 continue;
+            }
+            if (s != nullptr && depth > 0 && s->line == ls.source) {
+                // Followed round to the EQU being written.
+                ls.Fail(Reason::EquLoop, s->spelling);
+                return false;
             }
             if (s != nullptr) {
                 text = s->spelling;
