@@ -80,13 +80,19 @@ FindBar::FindBar(QPlainTextEdit* editor, SelectionLayers* layers, QWidget* paren
     connect(replaceButton, &QPushButton::clicked, this, &FindBar::replace);
     connect(replaceAllButton, &QPushButton::clicked, this, &FindBar::replaceAll);
     connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
+    connect(findField, &QLineEdit::textChanged, this, [this] {
+        shownFirst = -1;
+        scheduleHighlight();
+    });
     connect(findField, &QLineEdit::textEdited, this, [this] {
         if (!findField->text().isEmpty())
             find(false, incrementalStart);
-        scheduleHighlight();
     });
     for (QCheckBox* option : {matchCase, wholeWord})
-        connect(option, &QCheckBox::toggled, this, &FindBar::scheduleHighlight);
+        connect(option, &QCheckBox::toggled, this, [this] {
+            shownFirst = -1;
+            scheduleHighlight();
+        });
     // Scrolling or editing changes which matches are in view; the cursor's blinking does not.
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &FindBar::scheduleHighlight);
     connect(editor->document(), &QTextDocument::contentsChanged, this, [this] {

@@ -138,6 +138,10 @@ private slots:
             return texts;
         };
         QCOMPARE(highlighted(), (QStringList{"1", "3", "4", "6"}));
+        // Typing on narrows the highlighted matches.
+        QTest::keyClicks(w->findBar->findField, "_");
+        QApplication::processEvents();
+        QCOMPARE(highlighted(), (QStringList{"3", "6"}));
         QTest::keyClick(w->findBar->findField, Qt::Key_Escape);
         QVERIFY(w->findBar->isHidden());
         QVERIFY(w->Memo2->hasFocus());
