@@ -2,12 +2,14 @@
 #include "tform1.h"
 
 #include "codefile.h"
+#include "programimage.h"
 #include "source.h"
 #include "unit1.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextBlock>
 
 namespace {
@@ -28,6 +30,16 @@ private:
 
 }  // namespace
 
+QString ByteCount(int count)
+{
+    const int lastTwo = count % 100;
+    const int last = count % 10;
+    const char* word = (lastTwo >= 11 && lastTwo <= 14) || last == 0 || last >= 5 ? "байтов"
+                       : last == 1                                                  ? "байт"
+                                                                                    : "байта";
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
+}
+
 bool TForm1::CompileDocument()
 {
     LineList source;
@@ -45,7 +57,7 @@ bool TForm1::CompileLines(LineList& source)
     for (int i = 0; i < count; ++i, block = block.next()) {
         std::string bytes;
         QString bad;
-        if (!SourceLineBytes(block.text(), encoding, bytes, bad)) {
+        if (!AssemblerLineBytes(block.text(), encoding, bytes, bad)) {
             compiler.Reset();
             codeCompiled = false;
             Memo1->clear();
@@ -58,12 +70,45 @@ bool TForm1::CompileLines(LineList& source)
         lines.push_back(std::move(bytes));
     }
     Memo1Sink messages(Memo1);
+    editedSinceCompile = false;
     codeCompiled = compiler.Compile(source, messages);
+    if (codeCompiled)
+        ShowCompiledProgram(source);
     return codeCompiled;
+}
+
+void TForm1::DropCompiledCode()
+{
+    compiler.Reset();
+    codeCompiled = false;
+    editedSinceCompile = false;
+}
+
+// The status bar says where the program lies: what a Spectrum programmer loads and runs.
+void TForm1::ShowCompiledProgram(const LineList& source)
+{
+    spectrum::ProgramImage image;
+    std::string error;
+    if (!spectrum::BuildProgramImage(compiler, source, image, error)) {
+        statusBar()->showMessage(QStringLiteral("Скомпилировано: кода нет"));
+        return;
+    }
+    auto address = [](int value) {
+        return QStringLiteral("%1 (#%2)").arg(value).arg(value, 4, 16, QLatin1Char('0')).toUpper();
+    };
+    const int size = static_cast<int>(image.bytes.size());
+    QString text = QStringLiteral("Скомпилировано: %1 с адреса %2 по %3")
+                       .arg(ByteCount(size), address(image.loadAddress),
+                            address(image.loadAddress + size - 1));
+    if (image.entryError.empty())
+        text += QStringLiteral(", вход %1").arg(address(image.entry));
+    statusBar()->showMessage(text);
 }
 
 void TForm1::SaveCode()
 {
+    if (editedSinceCompile && !CompileDocument())
+        return;
     if (!codeCompiled) {
         dialogs->showMessage(this, QStringLiteral("Нет скомпилированного кода: код появится "
                                                   "после компиляции без ошибок."));

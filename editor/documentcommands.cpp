@@ -53,6 +53,7 @@ void TForm1::NewDocument()
     Memo2->clear();
     settingText = false;
     Memo1->clear();
+    DropCompiledCode();
     UpdateGutter();
 }
 
@@ -109,6 +110,7 @@ bool TForm1::LoadDocument(const QString& path)
         return failed(error);
 
     SetEditorText(decoded.text);
+    DropCompiledCode();
     encoding = decoded.encoding;
     byteOrderMark = decoded.byteOrderMark;
     fileName = info.absoluteFilePath();

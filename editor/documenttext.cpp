@@ -157,3 +157,11 @@ bool EncodeSource(const QString& text, TextEncoding encoding, bool byteOrderMark
     }
     return true;
 }
+
+bool AssemblerLineBytes(const QString& line, TextEncoding encoding, std::string& out, QString& bad)
+{
+    if (SourceLineBytes(line, encoding, out, bad))
+        return true;
+    const qsizetype comment = line.indexOf(QLatin1Char(';'));
+    return comment >= 0 && SourceLineBytes(line.left(comment + 1), encoding, out, bad);
+}

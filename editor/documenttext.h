@@ -29,3 +29,8 @@ bool EncodeSource(const QString& text, TextEncoding encoding, bool byteOrderMark
 // False when a character has no code in it; bad is then that character.
 bool SourceLineBytes(const QString& line, TextEncoding encoding, std::string& out, QString& bad);
 
+
+// A line as the assembler needs it: SourceLineBytes, except that a character without a code
+// in a comment is no fault (the assembler reads nothing after the ';', which starts a
+// comment even inside quotes); the comment is then left out of out.
+bool AssemblerLineBytes(const QString& line, TextEncoding encoding, std::string& out, QString& bad);

@@ -70,6 +70,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::Memo2Change()
 {
     UpdateGutter();
+    editedSinceCompile = true;
     if (settingText)
         return;
     modified = true;
@@ -122,7 +123,11 @@ bool TForm1::GoToMessageLine(const QString& line)
     // The source may have shrunk since the message was written: the last line is nearest.
     QTextDocument* document = Memo2->document();
     const QTextBlock block = document->findBlockByNumber(qMin(number, document->blockCount()) - 1);
-    Memo2->setTextCursor(QTextCursor(block));
+    // The line selected, with the cursor at its start so that a long line is seen from there.
+    QTextCursor selection(block);
+    selection.movePosition(QTextCursor::EndOfBlock);
+    selection.setPosition(block.position(), QTextCursor::KeepAnchor);
+    Memo2->setTextCursor(selection);
     Memo2->centerCursor();
     Memo2->setFocus();
     return true;

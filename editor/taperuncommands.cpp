@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "emulator.h"
+#include "placementtexts.h"
 #include "programimage.h"
 #include "source.h"
 #include "tape.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -27,16 +29,24 @@ QString FromLocal(const std::string& text)
 
 // Compiles and places the program as the BASIC loader and a snapshot need it. A failed
 // compilation has said everything in the message list; a program that cannot be placed is
-// told in a message box that starts with failure.
+// told in a message box that starts with failure, and a line at fault also in the message
+// list, where a double-click leads to it.
 bool TForm1::CompileProgram(spectrum::ProgramImage& image, const QString& failure)
 {
     LineList source;
     if (!CompileLines(source))
         return false;
     std::string error;
-    if (!spectrum::BuildProgramImage(compiler, source, image, error)
-        || !spectrum::CheckPlacement(image, spectrum::Placement::WithBasic, error)) {
-        dialogs->showError(this, failure + FromLocal(error));
+    spectrum::PlacementFault fault;
+    if (!spectrum::BuildProgramImage(compiler, source, image, error, &fault)
+        || !spectrum::CheckPlacement(image, spectrum::Placement::WithBasic, error, &fault)) {
+        const QString reason = PlacementFaultText(fault);
+        if (fault.line >= 0) {
+            Memo1->appendPlainText(QStringLiteral("Строка %1: %2").arg(fault.line + 1).arg(reason));
+            dialogs->showError(this, failure + QStringLiteral("строка %1: %2").arg(fault.line + 1).arg(reason));
+        } else {
+            dialogs->showError(this, failure + reason);
+        }
         return false;
     }
     return true;

@@ -244,6 +244,9 @@ private:
     void ShowSpriteWindow();
     bool AskToSaveChanges();
     bool CompileLines(LineList& source);
+    // Drops the code of the last compilation: it belongs to a text no longer shown.
+    void DropCompiledCode();
+    void ShowCompiledProgram(const LineList& source);
     bool CompileProgram(spectrum::ProgramImage& image, const QString& failure);
     QString ChooseFile(const EditorFileDialog& dialog);
     bool WriteDocument(const QString& path);
@@ -263,9 +266,15 @@ private:
     TextEncoding encoding = TextEncoding::Cp1251;
     bool byteOrderMark = false;
     bool codeCompiled = false;
+    // The text changed since the last Compile (or since Open or New dropped its code): Save
+    // code compiles it first, so that the bytes saved are those of the text shown.
+    bool editedSinceCompile = false;
     bool settingText = false;  // the text is being replaced by a command, not edited
     bool placed = false;
 };
+
+// "1 байт", "2 байта", "5 байтов": a count of bytes in Russian.
+QString ByteCount(int count);
 
 // The one main window, created at start-up.
 extern TForm1* Form1;

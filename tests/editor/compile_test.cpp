@@ -1,6 +1,8 @@
 // Compile, Save code, the message lines that lead to their source line, and the sprite command.
 #include "editortesting.h"
 
+#include <QStatusBar>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -96,12 +98,22 @@ private slots:
         QCOMPARE(asked.filter, QStringLiteral("Байт-код Z-80 (*.zx-code)"));
         QCOMPARE(asked.defaultSuffix, QStringLiteral("zx-code"));
 
-        // The source changed, but the code saved is still the one compiled.
+        // The source changed: Save code compiles it first, so the bytes are those of the text shown.
         w->Memo2->setPlainText(QStringLiteral("        HALT\n"));
         w.dialogs.files = {path("again.zx-code")};
         w->Savebytes1->trigger();
-        QCOMPARE(ReadBytes(path("again.zx-code")), kHelloCode);
+        QCOMPARE(ReadBytes(path("again.zx-code")), QByteArray("\x76"));
+        QCOMPARE(MessageLines(*w.window), kCompiled);
         QVERIFY(w.dialogs.messages.isEmpty());
+        QVERIFY(w.dialogs.settled());
+
+        // An edit that does not compile saves nothing, as Save tape and Run do: the message
+        // list says why, and no file is asked for.
+        w->Memo2->setPlainText(QStringLiteral("        LD A,999\n"));
+        w->Savebytes1->trigger();
+        QCOMPARE(MessageLines(*w.window).constLast(), QStringLiteral("Строка 1: Ошибка"));
+        QVERIFY(w.dialogs.messages.isEmpty());
+        QCOMPARE(w.dialogs.fileDialogs.size(), 2);
         QVERIFY(w.dialogs.settled());
     }
 
@@ -125,6 +137,56 @@ private slots:
         QVERIFY(w.dialogs.messages.at(0).startsWith(QStringLiteral("Нет скомпилированного кода")));
         QVERIFY(w.dialogs.fileDialogs.isEmpty());
         QCOMPARE(ReadBytes(code), kHelloCode);
+    }
+
+    // Open and New drop the code of the previous document: Save code has none to write.
+    void openAndNewDropTheCompiledCode_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open") << true;
+        QTest::newRow("new") << false;
+    }
+    void openAndNewDropTheCompiledCode()
+    {
+        QFETCH(bool, open);
+        WindowUnderTest w;
+        compile(w, QString::fromLatin1(kHello));
+        QVERIFY(w->hasCompiledCode());
+        const QString other = path("other.txt");
+        QVERIFY(WriteBytes(other, "        HALT\r\n"));
+        w.dialogs.unsaved = {UnsavedAnswer::Discard};
+        if (open) {
+            w.dialogs.files = {other};
+            w->Load1->trigger();
+        } else {
+            w->New1->trigger();
+        }
+        QVERIFY(!w->hasCompiledCode());
+        w->Savebytes1->trigger();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY(w.dialogs.messages.at(0).startsWith(QStringLiteral("Нет скомпилированного кода")));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // A compilation that succeeds says in the status bar where the program lies.
+    void successTellsWhereTheProgramLies()
+    {
+        WindowUnderTest w;
+        compile(w, QStringLiteral("        ORG 32768\nSTART   NOP\n        JR START\n        ENT START+1\n"));
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QStringLiteral("Скомпилировано: 3 байта с адреса 32768 (#8000) по 32770 (#8002), "
+                                "вход 32769 (#8001)"));
+        compile(w, QStringLiteral("X       EQU 1\n"));
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Скомпилировано: кода нет"));
+    }
+
+    void byteCountsInRussian()
+    {
+        const QList<std::pair<int, const char*>> cases = {
+            {1, "1 байт"}, {2, "2 байта"}, {4, "4 байта"}, {5, "5 байтов"}, {11, "11 байтов"},
+            {12, "12 байтов"}, {21, "21 байт"}, {22, "22 байта"}, {111, "111 байтов"}, {0, "0 байтов"}};
+        for (const auto& [count, text] : cases)
+            QCOMPARE(ByteCount(count), QString::fromUtf8(text));
     }
 
     void emptySourceCompilesToAnEmptyCodeFile()
@@ -194,11 +256,22 @@ private slots:
     void characterOutside1251StopsTheCompilationAtItsLine()
     {
         WindowUnderTest w;
-        w->Memo2->setPlainText(QStringLiteral("        NOP\n        NOP ; ✓\n"));
+        w->Memo2->setPlainText(QStringLiteral("        NOP\n        DEFM \"✓\" ; ✓\n"));
         w->Compile1->trigger();
         QCOMPARE(MessageLines(*w.window),
                  QStringList{QStringLiteral("Строка 2: символ «✓» не входит в кодовую страницу 1251")});
         QVERIFY(!w->hasCompiledCode());
+    }
+
+    // In a comment such a character does not matter: the assembler reads no comment.
+    void characterOutside1251InACommentCompiles()
+    {
+        WindowUnderTest w;
+        w->Memo2->setPlainText(QStringLiteral("        NOP ; ✓ готово\n        DEFB \"A\" ;✓\n"));
+        w->Compile1->trigger();
+        QCOMPARE(MessageLines(*w.window), kCompiled);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(compiler.code.data()), compiler.codeLength),
+                 QByteArray("\x00" "A", 2));
     }
 
     // A message line "Строка N: ..." leads to line N of the editor, by double-click or Enter.

@@ -106,7 +106,7 @@ private slots:
                                        << QStringLiteral("Строка 2: Ошибка") << QString();
         QTest::newRow("code in the ROM") << QStringLiteral("        LD A,1\n        RET\n")
                                          << QStringLiteral("Байткода создан")
-                                         << QStringLiteral("Не удалось запустить программу: the code starts at 0, in the ROM");
+                                         << QStringLiteral("Не удалось запустить программу: код начинается с адреса 0, в ПЗУ");
     }
     void faultsStartNothing()
     {

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -247,27 +248,33 @@ private slots:
     }
 
     // A program that compiles but has no place on a Spectrum is told before anything is asked
-    // or started, in the words of the Spectrum side under a Russian lead.
+    // or started, in Russian like every message; a line at fault is also named in the message
+    // list, where a double-click leads to it.
     void programWithoutAPlaceIsToldFirst_data()
     {
         QTest::addColumn<bool>("run");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("line");  // the message line added after the compilation's
         const QString inRom = QStringLiteral("        LD A,1\n        RET\n");
         const QString badEntry = QStringLiteral("        ORG 32768\n        RET\n        ENT NOWHERE\n");
         const QString noCode = QStringLiteral("        ORG 32768\nX       EQU 5\n");
-        QTest::newRow("tape, code in the ROM") << false << inRom << QStringLiteral("in the ROM");
-        QTest::newRow("run, code in the ROM") << true << inRom << QStringLiteral("in the ROM");
-        QTest::newRow("tape, bad ENT") << false << badEntry << QStringLiteral("line 3: the operand of ENT");
-        QTest::newRow("run, bad ENT") << true << badEntry << QStringLiteral("line 3: the operand of ENT");
-        QTest::newRow("tape, no code") << false << noCode << QStringLiteral("no code");
-        QTest::newRow("run, no code") << true << noCode << QStringLiteral("no code");
+        const QString entryText = QStringLiteral("операнд ENT нельзя вычислить (нужны число или известные метки)");
+        QTest::newRow("tape, code in the ROM") << false << inRom << QStringLiteral("в ПЗУ") << QString();
+        QTest::newRow("run, code in the ROM") << true << inRom << QStringLiteral("в ПЗУ") << QString();
+        QTest::newRow("tape, bad ENT") << false << badEntry << QStringLiteral("строка 3: ") + entryText
+                                       << QStringLiteral("Строка 3: ") + entryText;
+        QTest::newRow("run, bad ENT") << true << badEntry << QStringLiteral("строка 3: ") + entryText
+                                      << QStringLiteral("Строка 3: ") + entryText;
+        QTest::newRow("tape, no code") << false << noCode << QStringLiteral("нет кода") << QString();
+        QTest::newRow("run, no code") << true << noCode << QStringLiteral("нет кода") << QString();
     }
     void programWithoutAPlaceIsToldFirst()
     {
         QFETCH(bool, run);
         QFETCH(QString, source);
         QFETCH(QString, reason);
+        QFETCH(QString, line);
         FakePath fake(true);
         EnvironmentOverride searchPath("PATH", QFile::encodeName(fake.dir.path()));
         WindowUnderTest w;
@@ -276,13 +283,23 @@ private slots:
             QTest::mouseClick(w->ToolButton10, Qt::LeftButton);
         else
             QTest::mouseClick(w->ToolButton9, Qt::LeftButton);
-        QCOMPARE(MessageLines(*w.window).constLast(), QStringLiteral("Байткода создан"));
+        QStringList messages = MessageLines(*w.window);
+        if (!line.isEmpty()) {
+            QCOMPARE(messages.takeLast(), line);
+            QVERIFY(w->GoToMessageLine(line));
+            QCOMPARE(w->Memo2->textCursor().blockNumber(), 2);
+        }
+        QCOMPARE(messages.constLast(), QStringLiteral("Байткода создан"));
         QCOMPARE(w.dialogs.errors.size(), 1);
         const QString error = w.dialogs.errors.at(0);
         QVERIFY2(error.startsWith(run ? QStringLiteral("Не удалось запустить программу: ")
                                       : QStringLiteral("Не удалось записать ленту: ")),
                  qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
+        // Every word of it Russian: no Latin letters but the assembler's own (ENT, ORG).
+        QVERIFY2(!QString(error).remove(QStringLiteral("ENT")).remove(QStringLiteral("ORG"))
+                      .remove(QStringLiteral("Spectrum")).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                 qPrintable(error));
         QVERIFY(w.dialogs.fileDialogs.isEmpty());
         QVERIFY(w.dialogs.started.isEmpty());
     }

@@ -180,5 +180,48 @@ TEST(PlacementTest, MemoryMapOfTheFortyEightK) {
     }
 }
 
+// Each failure also comes as a kind with its line and numbers, for callers that word it
+// in their own language.
+TEST(PlacementFaultTest, KindLineAndNumbers) {
+    using Kind = PlacementFault::Kind;
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        Kind kind;
+        int line;
+        int64_t value;
+        int64_t size;
+    };
+    const Case cases[] = {
+        {"NoCode", {" ORG 32768", "X EQU 1"}, Kind::NoCode, -1, 0, 0},
+        {"InRom", {" LD A,1", " RET"}, Kind::InRom, -1, 0, 0},
+        {"OverBasic", {" ORG 23500", " DEFS 100"}, Kind::OverBasic, -1, 23500, 100},
+        {"PastMemoryEnd", {" ORG 65535", " NOP", " NOP"}, Kind::PastMemoryEnd, -1, 65535, 2},
+        {"EntryNotComputed", {" ORG 32768", " RET", " ENT NOWHERE"}, Kind::EntryNotComputed, 2, 0, 0},
+        {"EntryMissing", {" ORG 32768", " ENT", " RET"}, Kind::EntryMissing, 1, 0, 0},
+        {"EntryOutOfRange", {" ORG 32768", " RET", " ENT -1"}, Kind::EntryOutOfRange, 2, -1, 0},
+        {"SecondEntry", {" ENT 32768", " ORG 32768", " RET", " ENT 32768"}, Kind::SecondEntry, 3, 0, 0},
+        {"Placed", {" ORG 32768", " RET"}, Kind::NoFault, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList source(c.lines);
+        MessageLog messages;
+        ZXCompiler compiler;
+        ASSERT_TRUE(compiler.Compile(source, messages));
+        ProgramImage image;
+        std::string error;
+        PlacementFault fault;
+        const bool placed = BuildProgramImage(compiler, source, image, error, &fault)
+                            && CheckPlacement(image, Placement::WithBasic, error, &fault);
+        EXPECT_EQ(placed, c.kind == Kind::NoFault) << error;
+        EXPECT_EQ(fault.kind, c.kind) << error;
+        EXPECT_EQ(fault.line, c.line);
+        EXPECT_EQ(fault.value, c.value);
+        EXPECT_EQ(fault.size, c.size);
+        if (c.kind == Kind::SecondEntry) EXPECT_EQ(fault.other, 0);
+    }
+}
+
 }  // namespace
 }  // namespace spectrum
