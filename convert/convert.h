@@ -30,6 +30,7 @@ struct Result {
     std::string failureReason;       // the system's words for Unreadable
     std::vector<std::string> lines;  // the Kovrask source
     std::string lineEnd = "\n";      // as the source ends its lines
+    bool byteOrderMark = false;      // the source began with UTF-8's, and so does Text()
     std::vector<Note> notes;
     bool AllConverted() const;
     std::string Text() const;        // the lines, each ended by lineEnd

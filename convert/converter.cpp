@@ -67,6 +67,7 @@ Result Converter::Run(std::string text, const std::string& path) {
     if (blockDepth_ > 0)
         notes_[blockNote_].detail2 = Cat(std::to_string(notes_[blockNote_].outputLine), "–", std::to_string(out_.size()));
     result.lineEnd = lineEnd_;
+    result.byteOrderMark = byteOrderMark_;
     result.lines = std::move(out_);
     result.notes = std::move(notes_);
     return result;
@@ -88,8 +89,14 @@ void Converter::FailInclude(size_t line, Reason reason, std::string detail, std:
 void Converter::Load(uint32_t file, std::vector<fs::path>& stack, bool& afterEnd) {
     std::vector<std::string_view> views;
     std::string lineEnd;
-    SplitLines(files_[file].bytes, views, lineEnd);
-    if (file == 0) lineEnd_ = lineEnd;
+    std::string_view bytes = files_[file].bytes;
+    const bool mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (mark) bytes.remove_prefix(3);
+    SplitLines(bytes, views, lineEnd);
+    if (file == 0) {
+        lineEnd_ = lineEnd;
+        byteOrderMark_ = mark;
+    }
     for (size_t k = 0; k < views.size(); ++k) {
         if (lines_.size() >= static_cast<size_t>(kMaxSourceLines)) {
             tooManyLines_ = true;
@@ -523,8 +530,8 @@ bool Result::AllConverted() const {
 }
 
 std::string Result::Text() const {
-    std::string text;
-    size_t size = 0;
+    std::string text = byteOrderMark ? "\xEF\xBB\xBF" : "";
+    size_t size = text.size();
     for (const std::string& l : lines) size += l.size() + lineEnd.size();
     text.reserve(size);
     for (const std::string& l : lines) {

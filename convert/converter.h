@@ -151,6 +151,7 @@ private:
 
     std::deque<File> files_;  // a deque: the lines point into the files' bytes
     std::string lineEnd_ = "\n";
+    bool byteOrderMark_ = false;
     std::vector<Line> lines_;
     std::unordered_map<size_t, Failure> includeFailures_;
     bool tooManyLines_ = false;

@@ -216,6 +216,7 @@ void TForm1::SetupMenus()
     SetupExitCommand();
     SetupViewOptions();
     SetupRunHereCommand();
+    SetupConvertCommand();
 }
 
 void TForm1::SetupFileMenu()

@@ -80,6 +80,8 @@ public:
     // Compiles, then runs the program in the built-in Spectrum, in a window beside this one
     // (runherecommands.cpp); compiling again and Run here restarts it with the new code.
     void RunHere();
+    // Converts a source of another assembler into a new document (convertcommands.cpp).
+    void OpenFromOtherAssembler();
     // That window: null until the first Run here; closing it stops its machine.
     RunHereWindow* runHereWindow() const { return runHereWindow_; }
     QAction* RunHere1 = nullptr;
@@ -222,6 +224,7 @@ private:
     void SetupViewOptions();
     void SetupWindowShortcuts();
     void SetupRunHereCommand();
+    void SetupConvertCommand();
     void SetupRunHereButton();
     void SetupDialogs();
     void SetupStatusBar();

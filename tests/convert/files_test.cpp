@@ -1,6 +1,7 @@
 // The files a conversion reads: INCLUDE and INCBIN relative to the file naming them, and every
 // file that is missing, circular, binary or not a file at all.
 #include "convert_helpers.h"
+#include "lexer.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ TEST_F(Files, AnIncludeCycleIsCutAndNamedRoundItsFiles)
 TEST_F(Files, ALongChainOfIncludesIsFollowedToItsEnd)
 {
     constexpr int kDepth = 300;
-    for (int k = 0; k < kDepth; ++k)
-        dir_.Write("f" + std::to_string(k) + ".asm", "        include \"f" + std::to_string(k + 1) + ".asm\"\n");
-    dir_.Write("f" + std::to_string(kDepth) + ".asm", "        nop\n");
+    const auto name = [](int k) { return convert::Cat("f", std::to_string(k), ".asm"); };
+    for (int k = 0; k < kDepth; ++k) dir_.Write(name(k), convert::Cat("        include \"", name(k + 1), "\"\n"));
+    dir_.Write(name(kDepth), "        nop\n");
     const convert::Result r = Convert("f0.asm");
     EXPECT_TRUE(r.AllConverted()) << converttest::LeftReasons(r);
     EXPECT_EQ(r.lines.size(), 2u * kDepth + 1);
@@ -198,6 +199,10 @@ TEST_F(Files, TheConvertedTextEndsItsLinesAsTheSourceDid)
         EXPECT_EQ(r.lineEnd, c.end);
         EXPECT_EQ(r.Text(), r.lines.empty() ? "" : std::string("        NOP") + c.end + "        RET" + c.end);
     }
+    // A byte order mark is no part of the first line, and the text keeps it.
+    const convert::Result marked = convert::ConvertText("\xEF\xBB\xBFstart: nop\n", "/nonexistent/x.asm");
+    EXPECT_EQ(marked.lines[0], "start   NOP");
+    EXPECT_EQ(marked.Text(), "\xEF\xBB\xBFstart   NOP\n");
 }
 
 }  // namespace
