@@ -22,7 +22,7 @@ PictureFile readScreen(const QString& path)
     }
     // One byte more than a screen is enough to tell a wrong size; a huge file is not read.
     const QByteArray data = file.read(scrFileSize + 1);
-    SpectrumScreen screen;
+    ZxScreen screen;
     if (!readScr(data, screen)) {
         result.problem = PictureProblem::WrongScreenSize;
         result.fileSize = file.size();

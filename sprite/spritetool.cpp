@@ -82,6 +82,21 @@ std::optional<int> number(const QString& text, int low, int high)
     return value;
 }
 
+// The choice named by one of words, in the order of the enum; what is wrong otherwise.
+template <typename Choice>
+QString word(const QString& option, bool given, const QString& text, const QStringList& words,
+             Choice& choice)
+{
+    const QString list = words.mid(0, words.size() - 1).join(", ") + " or " + words.last();
+    if (!given)
+        return "option " + option + " needs " + list;
+    const qsizetype index = words.indexOf(text);
+    if (index < 0)
+        return "option " + option + " takes " + list + ", not \"" + text + "\"";
+    choice = Choice(index);
+    return {};
+}
+
 // Fills options from the arguments; an empty result means they are all right.
 QString parse(const QStringList& arguments, Options& options)
 {
@@ -114,27 +129,15 @@ QString parse(const QStringList& arguments, Options& options)
         } else if (a == "--invert") {
             options.conversion.invert = true;
         } else if (a == "--dither") {
-            if (!value(v))
-                return "option --dither needs none, ordered or diffusion";
-            if (v == "none")
-                options.conversion.dithering = Dithering::None;
-            else if (v == "ordered")
-                options.conversion.dithering = Dithering::Ordered;
-            else if (v == "diffusion")
-                options.conversion.dithering = Dithering::Diffusion;
-            else
-                return "option --dither takes none, ordered or diffusion, not \"" + v + "\"";
+            const QString problem = word(a, value(v), v, {"none", "ordered", "diffusion"},
+                                         options.conversion.dithering);
+            if (!problem.isEmpty())
+                return problem;
         } else if (a == "--layout") {
-            if (!value(v))
-                return "option --layout needs rows, cells or zigzag";
-            if (v == "rows")
-                options.source.layout = ByteLayout::Rows;
-            else if (v == "cells")
-                options.source.layout = ByteLayout::Cells;
-            else if (v == "zigzag")
-                options.source.layout = ByteLayout::Zigzag;
-            else
-                return "option --layout takes rows, cells or zigzag, not \"" + v + "\"";
+            const QString problem =
+                word(a, value(v), v, {"rows", "cells", "zigzag"}, options.source.layout);
+            if (!problem.isEmpty())
+                return problem;
         } else if (a == "--mask") {
             options.conversion.mask = MaskSource::Transparent;
         } else if (a == "--mask-colour" || a == "--mask-color") {

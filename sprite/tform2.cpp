@@ -229,10 +229,7 @@ void TForm2::OpenBitmap()
 
 void TForm2::SaveSprite()
 {
-    if (picture.isNull() && spriteEdits.isEmpty()
-        && !dialogs->askYesNo(this, QStringLiteral("Спрайты"),
-                              QStringLiteral("Рисунок не открыт: спрайт будет из одного фона окна. "
-                                             "Всё равно сохранить?")))
+    if (!ConfirmNoPicture(!spriteEdits.isEmpty(), QStringLiteral("спрайт"), QStringLiteral("сохранить")))
         return;
     const QString path = dialogs->saveFileName(this, SaveDialog1);
     if (path.isEmpty())

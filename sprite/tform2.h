@@ -49,7 +49,7 @@ public:
     // The same as bits, with the mask when one is chosen.
     const SpriteBits& shownSprite() const { return shownBits; }
     // The picture as a Spectrum screen, edits of the screen included.
-    SpectrumScreen shownScreen();
+    ZxScreen shownScreen();
     // What Save writes and Insert puts in the source.
     QByteArray spriteText() const;
 
@@ -143,6 +143,10 @@ private:
     // Asks before edits of the sprite and/or the screen are dropped; true when there are
     // none or the user agrees, and then they are gone.
     bool ConfirmDroppingEdits(bool sprite, bool screen);
+    // Without a picture and without edits only the window's background would go out: true
+    // when there is more, or the user wants it anyway. thing is "спрайт" or "экран", doing
+    // the verb.
+    bool ConfirmNoPicture(bool edited, const QString& thing, const QString& doing);
     // A choice that changes the conversion: applied when the edits it drops may go.
     void ChangeChoice(bool dropsSprite, bool dropsScreen, const std::function<void()>& apply,
                       const std::function<void()>& revert);
@@ -172,7 +176,7 @@ private:
     SpriteBits shownBits;
     PixelEdits spriteEdits;
     // The screen is converted only when it is shown or saved.
-    SpectrumScreen convertedScreen;
+    ZxScreen convertedScreen;
     bool screenStale = true;
     PixelEdits screenEdits;
     PixelEdits* strokeEdits = nullptr;

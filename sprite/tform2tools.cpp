@@ -372,7 +372,7 @@ PixelEdits& TForm2::activeEdits()
     return screenShown() ? screenEdits : spriteEdits;
 }
 
-SpectrumScreen TForm2::shownScreen()
+ZxScreen TForm2::shownScreen()
 {
     if (screenStale) {
         convertedScreen = convertScreen(picture, threshold, choices.dithering, background());
@@ -380,7 +380,7 @@ SpectrumScreen TForm2::shownScreen()
     }
     if (screenEdits.width() != screenWidth || screenEdits.height() != screenHeight)
         screenEdits.reset(screenWidth, screenHeight);
-    SpectrumScreen screen = convertedScreen;
+    ZxScreen screen = convertedScreen;
     screenEdits.apply(screen.bits);
     return screen;
 }
@@ -400,6 +400,15 @@ bool TForm2::ConfirmDroppingEdits(bool sprite, bool screen)
     if (screen)
         screenEdits.reset(screenEdits.width(), screenEdits.height());
     return true;
+}
+
+bool TForm2::ConfirmNoPicture(bool edited, const QString& thing, const QString& doing)
+{
+    return !picture.isNull() || edited
+           || dialogs->askYesNo(this, QStringLiteral("Спрайты"),
+                                QStringLiteral("Рисунок не открыт: %1 будет из одного фона окна. "
+                                               "Всё равно %2?")
+                                    .arg(thing, doing));
 }
 
 void TForm2::ChangeChoice(bool dropsSprite, bool dropsScreen, const std::function<void()>& apply,
@@ -580,7 +589,7 @@ void TForm2::ShowPixel(QPoint pixel)
     }
     QString state;
     if (screen) {
-        const SpectrumScreen shown = shownScreen();
+        const ZxScreen shown = shownScreen();
         const CellColours colours =
             cellColoursOf(shown.attributes[size_t((pixel.y() / 8) * screenCellsWide + pixel.x() / 8)]);
         state = QStringLiteral("%1, чернила %2, бумага %3%4")
@@ -605,10 +614,7 @@ void TForm2::ShowPixel(QPoint pixel)
 
 void TForm2::InsertIntoSource()
 {
-    if (picture.isNull() && spriteEdits.isEmpty()
-        && !dialogs->askYesNo(this, QStringLiteral("Спрайты"),
-                              QStringLiteral("Рисунок не открыт: спрайт будет из одного фона окна. "
-                                             "Всё равно вставить?")))
+    if (!ConfirmNoPicture(!spriteEdits.isEmpty(), QStringLiteral("спрайт"), QStringLiteral("вставить")))
         return;
     QString text = QString::fromUtf8(spriteText());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -618,10 +624,7 @@ void TForm2::InsertIntoSource()
 
 void TForm2::SaveScreen()
 {
-    if (picture.isNull() && screenEdits.isEmpty()
-        && !dialogs->askYesNo(this, QStringLiteral("Спрайты"),
-                              QStringLiteral("Рисунок не открыт: экран будет из одного фона окна. "
-                                             "Всё равно сохранить?")))
+    if (!ConfirmNoPicture(!screenEdits.isEmpty(), QStringLiteral("экран"), QStringLiteral("сохранить")))
         return;
     // What is written is what the large preview then shows.
     viewBox->setCurrentIndex(1);

@@ -97,7 +97,7 @@ int bitmapOffset(int y)
     return ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2);
 }
 
-QByteArray scrBytes(const SpectrumScreen& screen)
+QByteArray scrBytes(const ZxScreen& screen)
 {
     QByteArray bytes(scrFileSize, '\0');
     for (int y = 0; y < screenHeight; ++y) {
@@ -115,7 +115,7 @@ QByteArray scrBytes(const SpectrumScreen& screen)
     return bytes;
 }
 
-bool readScr(const QByteArray& data, SpectrumScreen& screen)
+bool readScr(const QByteArray& data, ZxScreen& screen)
 {
     if (data.size() != scrFileSize)
         return false;
@@ -130,7 +130,7 @@ bool readScr(const QByteArray& data, SpectrumScreen& screen)
     return true;
 }
 
-QImage screenImage(const SpectrumScreen& screen)
+QImage screenImage(const ZxScreen& screen)
 {
     QImage image(screenWidth, screenHeight, QImage::Format_RGB32);
     for (int y = 0; y < screenHeight; ++y) {
@@ -196,7 +196,7 @@ CellColours bestCellColours(const QImage& source, int cx, int cy, bool mixing)
     return best;
 }
 
-SpectrumScreen convertScreen(const QImage& picture, int threshold, Dithering dithering,
+ZxScreen convertScreen(const QImage& picture, int threshold, Dithering dithering,
                              QColor background)
 {
     QImage image = stretchForDithering(picture, screenWidth, screenHeight, dithering, background);
@@ -209,7 +209,7 @@ SpectrumScreen convertScreen(const QImage& picture, int threshold, Dithering dit
             line[x] = qRgb(ramp[qRed(line[x])], ramp[qGreen(line[x])], ramp[qBlue(line[x])]);
     }
 
-    SpectrumScreen screen;
+    ZxScreen screen;
     std::array<CellColours, screenCellsWide * screenCellsHigh> cells;
     for (int cy = 0; cy < screenCellsHigh; ++cy)
         for (int cx = 0; cx < screenCellsWide; ++cx)

@@ -31,26 +31,28 @@ struct CellColours {
 uint8_t attributeByte(CellColours colours);
 CellColours cellColoursOf(uint8_t attribute);
 
-// The colour a Spectrum shows for an index: 0xD7 per component, 0xFF when bright.
+// The colour a Spectrum shows for an index: 0xD7 per component, 0xFF when bright, as the
+// emulator in zx/ shows it (a test holds the two together; the converter does not link the
+// machine for it).
 QRgb spectrumColour(int index, bool bright);
 
-struct SpectrumScreen {
+struct ZxScreen {
     PixelPlane bits = PixelPlane(screenWidth, screenHeight);
     // Row by row of cells from the top left, as in the file.
     std::array<uint8_t, screenCellsWide * screenCellsHigh> attributes{};
-    bool operator==(const SpectrumScreen&) const = default;
+    bool operator==(const ZxScreen&) const = default;
 };
 
 // Offset in the file of the first byte of pixel row y (0 to 191): the thirds of the
 // screen, then the row within a cell, then the cell row.
 int bitmapOffset(int y);
 
-QByteArray scrBytes(const SpectrumScreen& screen);
+QByteArray scrBytes(const ZxScreen& screen);
 // False, leaving screen alone, unless data holds exactly 6,912 bytes.
-bool readScr(const QByteArray& data, SpectrumScreen& screen);
+bool readScr(const QByteArray& data, ZxScreen& screen);
 
 // The screen in its colours, 256 × 192, as a Spectrum shows it (flash not shown).
-QImage screenImage(const SpectrumScreen& screen);
+QImage screenImage(const ZxScreen& screen);
 
 // The two colours that fit the 8 × 8 cell of image at cell column cx, row cy best: each pixel
 // costs its distance to the nearer colour or, when mixing is true (for dithering), to the
@@ -62,5 +64,5 @@ CellColours bestCellColours(const QImage& image, int cx, int cy, bool mixing);
 // The picture stretched to 256 × 192 and brought through the slider's ramp channel by channel,
 // every cell given its best two colours and every pixel set where ink suits it, by the
 // dithering choice. A cell in one colour has every bit clear.
-SpectrumScreen convertScreen(const QImage& picture, int threshold, Dithering dithering,
+ZxScreen convertScreen(const QImage& picture, int threshold, Dithering dithering,
                              QColor background);

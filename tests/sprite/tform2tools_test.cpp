@@ -521,7 +521,7 @@ private slots:
         QCOMPARE(form->shownScreen().bits.at(ink.x(), ink.y()), !before);
         dialogs.saveAnswers << path("edited.scr");
         QTest::mouseClick(form->saveScreenButton, Qt::LeftButton);
-        SpectrumScreen edited;
+        ZxScreen edited;
         QVERIFY(readScr(readAll(path("edited.scr")), edited));
         QCOMPARE(bool(edited.bits.at(1, 1)), !before);
         QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);

@@ -3,6 +3,8 @@
 #include "spritetesting.h"
 #include "zxscreen.h"
 
+#include "screen.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,6 +31,19 @@ TEST(ZxScreen, BitmapRowsInTheSpectrumsOrder)
     }
 }
 
+TEST(ZxScreen, TheEmulatorsColoursAndLineOrder)
+{
+    // A screen opened here looks as the Spectrum inside Kovrask shows it.
+    for (int colour = 0; colour < 8; ++colour) {
+        for (const bool bright : {false, true}) {
+            SCOPED_TRACE(testing::Message() << colour << " bright " << bright);
+            EXPECT_EQ(spectrumColour(colour, bright) & RGB_MASK, spectrum::SpectrumRgb(colour, bright));
+        }
+    }
+    for (int y = 0; y < screenHeight; ++y)
+        ASSERT_EQ(bitmapOffset(y), spectrum::PixelRowAddress(y) - spectrum::kScreenAddress) << y;
+}
+
 TEST(ZxScreen, ColoursAndAttributes)
 {
     EXPECT_EQ(spectrumColour(0, false), qRgb(0, 0, 0));
@@ -50,7 +65,7 @@ TEST(ZxScreen, FileBytesRoundTrip)
     QRandomGenerator random(3);
     for (char& byte : data)
         byte = char(random.bounded(256));
-    SpectrumScreen screen;
+    ZxScreen screen;
     ASSERT_TRUE(readScr(data, screen));
     EXPECT_EQ(scrBytes(screen), data);
     // A pixel lands where the file's order puts it: row 9, column 17 is bit 6 of byte 288 + 2.
@@ -66,7 +81,7 @@ TEST(ZxScreen, FileBytesRoundTrip)
 
 TEST(ZxScreen, WrongSizesAreRefused)
 {
-    SpectrumScreen screen;
+    ZxScreen screen;
     screen.attributes[0] = 0x47;
     for (const int size : {0, 6911, 6913, 6144, 13824}) {
         SCOPED_TRACE(size);
@@ -134,7 +149,7 @@ TEST(ConvertScreen, TwoColoursACellWithInkTheLowerIndex)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             picture.setPixel(x, y, qRgb(255, 255, 255));
-    const SpectrumScreen screen = convertScreen(picture, 128, Dithering::None, windowGrey);
+    const ZxScreen screen = convertScreen(picture, 128, Dithering::None, windowGrey);
     EXPECT_EQ(screen.attributes[0], attributeByte({2, 7, true}));  // red ink on white paper
     EXPECT_EQ(screen.attributes[1], attributeByte({2, 2, true}));
     EXPECT_EQ(screen.attributes[16], attributeByte({0, 0, false}));
@@ -152,7 +167,7 @@ TEST(ConvertScreen, ConvertedAgainGivesTheSameScreen)
     for (const QImage& picture : pictures) {
         for (const Dithering dithering : {Dithering::None, Dithering::Ordered, Dithering::Diffusion}) {
             SCOPED_TRACE(testing::Message() << picture.width() << " " << int(dithering));
-            const SpectrumScreen screen = convertScreen(picture, 128, dithering, windowGrey);
+            const ZxScreen screen = convertScreen(picture, 128, dithering, windowGrey);
             for (const Dithering again : {Dithering::None, Dithering::Ordered, Dithering::Diffusion})
                 EXPECT_EQ(scrBytes(convertScreen(screenImage(screen), 128, again, windowGrey)),
                           scrBytes(screen));
@@ -164,7 +179,7 @@ TEST(ConvertScreen, SavedAndOpenedAgainIsTheSamePicture)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const SpectrumScreen screen = convertScreen(noise(512, 384, 21), 150, Dithering::Diffusion, windowGrey);
+    const ZxScreen screen = convertScreen(noise(512, 384, 21), 150, Dithering::Diffusion, windowGrey);
     const QString path = dir.filePath("noise.SCR");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -180,8 +195,8 @@ TEST(ConvertScreen, DitheringMixesTheTwoColours)
 {
     // A flat mid grey: one colour without dithering, a checkerboard of black and white with.
     const QImage picture = grey(256, 192, 108);
-    const SpectrumScreen plain = convertScreen(picture, 128, Dithering::None, windowGrey);
-    const SpectrumScreen ordered = convertScreen(picture, 128, Dithering::Ordered, windowGrey);
+    const ZxScreen plain = convertScreen(picture, 128, Dithering::None, windowGrey);
+    const ZxScreen ordered = convertScreen(picture, 128, Dithering::Ordered, windowGrey);
     EXPECT_EQ(cellColoursOf(plain.attributes[0]).ink, cellColoursOf(plain.attributes[0]).paper);
     EXPECT_EQ(cellColoursOf(ordered.attributes[0]), (CellColours{0, 7, false}));
     int set = 0;
