@@ -177,7 +177,7 @@ void TForm2::SetupToolPanel()
 
     maskBox = makeChoice(
         toolPanel, "maskBox",
-        {QStringLiteral("Нет"), QStringLiteral("Прозрачные пиксели"), QStringLiteral("Пиксели цвета")},
+        {QStringLiteral("Нет"), QStringLiteral("Прозрачные"), QStringLiteral("По цвету")},
         QStringLiteral("A mask byte before each sprite byte, from the transparent pixels or "
                        "from pixels of one colour; a set mask bit keeps the screen (AND the "
                        "mask, then OR the sprite)"));
@@ -592,9 +592,8 @@ void TForm2::ShowPixel(QPoint pixel)
         const ZxScreen shown = shownScreen();
         const CellColours colours =
             cellColoursOf(shown.attributes[size_t((pixel.y() / 8) * screenCellsWide + pixel.x() / 8)]);
-        state = QStringLiteral("%1, чернила %2, бумага %3%4")
-                    .arg(shown.bits.at(pixel.x(), pixel.y()) ? QStringLiteral("чернила")
-                                                             : QStringLiteral("бумага"))
+        state = QStringLiteral("бит %1; чернила %2, бумага %3%4")
+                    .arg(shown.bits.at(pixel.x(), pixel.y()))
                     .arg(colours.ink)
                     .arg(colours.paper)
                     .arg(colours.bright ? QStringLiteral(", яркий") : QString());
