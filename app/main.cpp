@@ -1,4 +1,5 @@
 // Start-up of the desktop program: the application, the main window, the hidden sprite window.
+#include "quitsignals.h"
 #include "tform1.h"
 #include "tform2.h"
 
@@ -12,6 +13,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QuitOnSignals();
     QApplication::setApplicationName(QStringLiteral("Kovrask"));
     QApplication::setOrganizationName(QStringLiteral("Kovrask"));  // settings in ~/.config/Kovrask/
 

@@ -1,6 +1,8 @@
 // The real file dialogs and message boxes of the main window, and the start of the emulator.
 #include "editordialogs.h"
 
+#include "emulatorrun.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -82,4 +84,10 @@ bool WidgetEditorDialogs::startDetached(const QString& program, const QStringLis
         return true;
     error = process.errorString();
     return false;
+}
+
+bool WidgetEditorDialogs::startEmulator(EmulatorRun& run, const QString& program,
+                                        const QStringList& arguments, QString& error)
+{
+    return run.Start(program, arguments, error);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class EmulatorRun;
 class QWidget;
 
 // The settings of one file dialog of the window (OpenDialog1, SaveDialog1, SaveDialog2,
@@ -38,6 +39,15 @@ public:
     // own that outlives the window; false with the system's reason when it does not start.
     virtual bool startDetached(const QString& program, const QStringList& arguments,
                                QString& error) = 0;
+    // Starts the emulator of Run in place of the one started before, watched as it starts
+    // (EmulatorRun::Start); false with the system's reason. Dialogs that start nothing for
+    // real (a test's) have it recorded as startDetached.
+    virtual bool startEmulator(EmulatorRun& run, const QString& program, const QStringList& arguments,
+                               QString& error)
+    {
+        (void)run;
+        return startDetached(program, arguments, error);
+    }
 };
 
 // QFileDialog, QMessageBox and QProcess.
@@ -49,5 +59,7 @@ public:
     UnsavedAnswer askUnsaved(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& text) override;
     bool startDetached(const QString& program, const QStringList& arguments,
+                       QString& error) override;
+    bool startEmulator(EmulatorRun& run, const QString& program, const QStringList& arguments,
                        QString& error) override;
 };

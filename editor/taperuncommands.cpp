@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "emulator.h"
+#include "emulatorrun.h"
 #include "placementtexts.h"
 #include "programimage.h"
 #include "source.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -74,7 +74,7 @@ void TForm1::RunProgram()
     spectrum::ProgramImage image;
     if (!CompileProgram(image, QStringLiteral("Не удалось запустить программу: ")))
         return;
-    if (!runDirectory) {
+    if (!emulatorRun) {
         auto failed = [&](const QString& where, const QString& reason) {
             dialogs->showError(this, QStringLiteral("Не удалось создать временную папку в «%1»: %2")
                                          .arg(QDir::toNativeSeparators(where), reason));
@@ -86,16 +86,18 @@ void TForm1::RunProgram()
             failed(qEnvironmentVariable("TMPDIR"), QStringLiteral("такой папки нет"));
             return;
         }
-        auto made = std::make_unique<QTemporaryDir>(tempPath + QStringLiteral("/kovrask-run-XXXXXX"));
-        if (!made->isValid()) {
-            failed(tempPath, made->errorString());
+        auto run = std::make_unique<EmulatorRun>();
+        QString reason;
+        if (!run->MakeFolder(tempPath, reason)) {
+            failed(tempPath, reason);
             return;
         }
-        runDirectory = std::move(made);
+        connect(run.get(), &EmulatorRun::failedAtStart, this, &TForm1::ReportEmulatorFailure);
+        emulatorRun = std::move(run);
     }
     // One file for every run: a new snapshot is renamed into place, so an emulator still
     // starting reads the old one or the new one whole.
-    const QString snapshot = runDirectory->filePath(QStringLiteral("run.z80"));
+    const QString snapshot = emulatorRun->FilePath(QStringLiteral("run.z80"));
     std::vector<std::string> command;
     std::string error;
     if (!spectrum::PrepareRun(image, LocalPath(snapshot), command, error)) {
@@ -117,7 +119,20 @@ void TForm1::RunProgram()
     for (size_t k = 1; k < command.size(); ++k)
         arguments.append(QFile::decodeName(command[k].c_str()));
     QString reason;
-    if (!dialogs->startDetached(program, arguments, reason))
+    if (!dialogs->startEmulator(*emulatorRun, program, arguments, reason))
         dialogs->showError(this, QStringLiteral("Не удалось запустить эмулятор «%1»: %2")
                                      .arg(QDir::toNativeSeparators(program), reason));
+}
+
+// An emulator that ends as soon as it starts has said why: the user sees it, not the
+// editor's own standard error.
+void TForm1::ReportEmulatorFailure(const QString& program, int exitCode, const QString& output)
+{
+    const QString how = exitCode < 0 ? QStringLiteral("аварийно завершился")
+                                     : QStringLiteral("завершился с кодом %1").arg(exitCode);
+    QString text = QStringLiteral("Эмулятор «%1» %2 сразу после запуска.")
+                       .arg(QDir::toNativeSeparators(program), how);
+    if (!output.isEmpty())
+        text += QStringLiteral("\nЕго сообщения:\n") + output;
+    dialogs->showError(this, text);
 }

@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "editorfonts.h"
+#include "emulatorrun.h"
 #include "recentfiles.h"
 #include "statusline.h"
 #include "toolbarimages.h"
@@ -19,7 +20,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -21,7 +21,7 @@ class RecentFiles;
 class QMouseEvent;
 class QPlainTextEdit;
 class QSplitter;
-class QTemporaryDir;
+class EmulatorRun;
 class QToolBar;
 class QToolButton;
 class FindBar;
@@ -75,8 +75,11 @@ public:
     void SaveCode();
     // Compiles, then writes the program as a tape (loader and code) to a TAP or TZX file.
     void SaveTape();
-    // Compiles, then shows the program running in the emulator, from a snapshot.
+    // Compiles, then shows the program running in the emulator, from a snapshot; a second
+    // Run replaces the emulator the first started.
     void RunProgram();
+    // The message box for an emulator that ended as it started, with what it printed.
+    void ReportEmulatorFailure(const QString& program, int exitCode, const QString& output);
     // Compiles, then runs the program in the built-in Spectrum, in a window beside this one
     // (runherecommands.cpp); compiling again and Run here restarts it with the new code.
     void RunHere();
@@ -262,9 +265,9 @@ private:
     WidgetEditorDialogs widgetDialogs;
     EditorDialogs* dialogs;
     QDialog* spriteWindow = nullptr;
-    // Holds the snapshots of Run for the window's life: an emulator started from one may
-    // read it after Run has returned.
-    std::unique_ptr<QTemporaryDir> runDirectory;
+    // Run's emulator and the folder of its snapshot, for the window's life: an emulator
+    // started from one may read it after Run has returned.
+    std::unique_ptr<EmulatorRun> emulatorRun;
     RunHereWindow* runHereWindow_ = nullptr;  // a child of this window, made on first use
     TextEncoding encoding = TextEncoding::Cp1251;
     bool byteOrderMark = false;
