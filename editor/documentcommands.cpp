@@ -65,6 +65,7 @@ void TForm1::StartNewDocument()
         return;
     NewDocument();
     fileName.clear();
+    WatchDocumentFile();
     modified = false;
     encoding = TextEncoding::Cp1251;
     byteOrderMark = false;
@@ -114,6 +115,7 @@ bool TForm1::LoadDocument(const QString& path)
     encoding = decoded.encoding;
     byteOrderMark = decoded.byteOrderMark;
     fileName = info.absoluteFilePath();
+    WatchDocumentFile();
     modified = false;
     UpdateCaption();
     RememberRecentFile(fileName);
@@ -124,8 +126,9 @@ bool TForm1::SaveDocument()
 {
     if (fileName.isEmpty())
         return SaveDocumentAs();
-    if (!WriteDocument(fileName))
+    if (!MayOverwriteDocumentFile() || !WriteDocument(fileName))
         return false;
+    WatchDocumentFile();
     modified = false;
     UpdateCaption();
     return true;
@@ -137,6 +140,7 @@ bool TForm1::SaveDocumentAs()
     if (path.isEmpty() || !WriteDocument(path))
         return false;
     fileName = QFileInfo(path).absoluteFilePath();
+    WatchDocumentFile();
     modified = false;
     UpdateCaption();
     RememberRecentFile(fileName);
@@ -181,12 +185,43 @@ bool TForm1::WriteDocument(const QString& path)
     return true;
 }
 
+// Where a file dialog opens: in the document's folder, or the last one a dialog chose in;
+// a save dialog suggests the document's name with the dialog's extension.
+QString TForm1::DialogStartPath(const EditorFileDialog& dialog) const
+{
+    if (fileName.isEmpty())
+        return lastFolder;
+    const QFileInfo document(fileName);
+    if (dialog.kind == EditorFileDialog::Open)
+        return document.absolutePath();
+    QString name = document.completeBaseName();
+    if (!dialog.defaultSuffix.isEmpty())
+        name += QLatin1Char('.') + dialog.defaultSuffix;
+    return QDir(document.absolutePath()).filePath(name);
+}
+
+QString TForm1::ChosenPath(const EditorFileDialog& dialog, QString path)
+{
+    if (path.isEmpty())
+        return path;
+    if (!dialog.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + dialog.defaultSuffix;
+    lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
 QString TForm1::ChooseFile(const EditorFileDialog& dialog)
 {
-    QString path = dialogs->chooseFile(this, dialog);
-    if (!path.isEmpty() && !dialog.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + dialog.defaultSuffix;
-    return path;
+    EditorFileDialog shown = dialog;
+    shown.startPath = DialogStartPath(dialog);
+    return ChosenPath(dialog, dialogs->chooseFile(this, shown));
+}
+
+QString TForm1::ChooseTapeFile(TapeChoice& choice)
+{
+    EditorFileDialog shown = SaveDialog3;
+    shown.startPath = DialogStartPath(SaveDialog3);
+    return ChosenPath(SaveDialog3, dialogs->chooseTapeFile(this, shown, choice));
 }
 
 bool TForm1::AskToSaveChanges()

@@ -4,10 +4,16 @@
 #include "emulatorrun.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -17,11 +23,9 @@ QString Title()
                                                       : QApplication::applicationName();
 }
 
-}  // namespace
-
-QString WidgetEditorDialogs::chooseFile(QWidget* parent, const EditorFileDialog& dialog)
+// The dialog's settings on a box about to be shown.
+void SetUp(QFileDialog& box, const EditorFileDialog& dialog)
 {
-    QFileDialog box(parent);
     box.setAcceptMode(dialog.kind == EditorFileDialog::Open ? QFileDialog::AcceptOpen
                                                             : QFileDialog::AcceptSave);
     box.setFileMode(dialog.kind == EditorFileDialog::Open ? QFileDialog::ExistingFile
@@ -39,9 +43,60 @@ QString WidgetEditorDialogs::chooseFile(QWidget* parent, const EditorFileDialog&
                 box.setDefaultSuffix(match.captured(1));
         });
     }
+    const QFileInfo start(dialog.startPath);
+    if (dialog.startPath.isEmpty())
+        return;
+    if (start.isDir()) {
+        box.setDirectory(dialog.startPath);
+    } else {
+        box.setDirectory(start.absolutePath());
+        box.selectFile(start.fileName());
+    }
+}
+
+QString Chosen(QFileDialog& box)
+{
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return {};
     return box.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString WidgetEditorDialogs::chooseFile(QWidget* parent, const EditorFileDialog& dialog)
+{
+    QFileDialog box(parent);
+    SetUp(box, dialog);
+    return Chosen(box);
+}
+
+// Qt's own dialog, not the desktop's, so that the tape's options can stand under the file's.
+QString WidgetEditorDialogs::chooseTapeFile(QWidget* parent, const EditorFileDialog& dialog,
+                                            TapeChoice& choice)
+{
+    QFileDialog box(parent);
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    SetUp(box, dialog);
+    auto* name = new QLineEdit(choice.name, &box);
+    name->setObjectName(QStringLiteral("tapeNameEdit"));
+    name->setMaxLength(10);
+    name->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[ -~]{0,10}")), name));
+    auto* loader = new QCheckBox(QStringLiteral("Загрузчик на Бейсике перед кодом"), &box);
+    loader->setObjectName(QStringLiteral("tapeLoaderBox"));
+    loader->setChecked(choice.withLoader);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(QStringLiteral("Имя на ленте:"), &box), row, 0);
+        grid->addWidget(name, row, 1);
+        grid->addWidget(loader, row + 1, 1);
+    }
+    const QString path = Chosen(box);
+    if (!path.isEmpty()) {
+        choice.name = name->text();
+        choice.withLoader = loader->isChecked();
+    }
+    return path;
 }
 
 void WidgetEditorDialogs::showMessage(QWidget* parent, const QString& text)

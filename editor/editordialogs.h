@@ -18,6 +18,16 @@ struct EditorFileDialog {
     // Added to a name typed without an extension; "" for none. Where a save dialog offers
     // several types, the extension of the type the user picks takes its place.
     QString defaultSuffix;
+    // Where the dialog opens: a folder, or a file in it whose name it suggests; "" for the
+    // working folder. Set by the window each time it shows the dialog.
+    QString startPath;
+};
+
+// What Save tape's dialog offers beside the file: the name in the tape's headers (up to 10
+// characters from blank to ~) and whether the BASIC loader goes before the code.
+struct TapeChoice {
+    QString name;
+    bool withLoader = true;
 };
 
 // What to do with unsaved changes before they would be lost.
@@ -28,6 +38,9 @@ public:
     virtual ~EditorDialogs() = default;
     // The chosen path, or "" when the user cancels.
     virtual QString chooseFile(QWidget* parent, const EditorFileDialog& dialog) = 0;
+    // Save tape's file dialog, which also offers choice for the user to change.
+    virtual QString chooseTapeFile(QWidget* parent, const EditorFileDialog& dialog,
+                                   TapeChoice& choice) = 0;
     // A message box with one OK button.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     // A message box for a failure: what failed, the file, the system's reason.
@@ -54,6 +67,8 @@ public:
 class WidgetEditorDialogs : public EditorDialogs {
 public:
     QString chooseFile(QWidget* parent, const EditorFileDialog& dialog) override;
+    QString chooseTapeFile(QWidget* parent, const EditorFileDialog& dialog,
+                           TapeChoice& choice) override;
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
     UnsavedAnswer askUnsaved(QWidget* parent, const QString& text) override;

@@ -57,12 +57,17 @@ void TForm1::SaveTape()
     spectrum::ProgramImage image;
     if (!CompileProgram(image, QStringLiteral("Не удалось записать ленту: ")))
         return;
-    const QString path = ChooseFile(SaveDialog3);
+    const std::string defaultName = spectrum::DefaultTapeName(LocalPath(fileName));
+    TapeChoice choice;
+    choice.name = QString::fromLatin1(defaultName.data(), static_cast<qsizetype>(defaultName.size()));
+    const QString path = ChooseTapeFile(choice);
     if (path.isEmpty())
         return;
     spectrum::TapeOptions options;
     options.format = spectrum::TapeFormatForPath(LocalPath(path));
-    options.name = spectrum::DefaultTapeName(LocalPath(fileName));
+    // A name left empty is the document's, as on the command line without --name.
+    options.name = choice.name.isEmpty() ? defaultName : choice.name.toStdString();
+    options.withLoader = choice.withLoader;
     std::string error;
     if (!spectrum::WriteTape(LocalPath(path), image, options, error))
         dialogs->showError(this, QStringLiteral("Не удалось сохранить ленту в файл «%1»: %2")

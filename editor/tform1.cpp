@@ -49,6 +49,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     SetupDialogs();
     SetupStatusBar();
     SetupWindowShortcuts();
+    SetupFileWatch();
     ConnectCommands();
     FormCreate();
 }
@@ -175,16 +176,16 @@ void TForm1::SetupEditorPane()
     gutterFoot->hide();
     marginGrid->addWidget(gutterFoot, 1, 0, 1, -1);
 
-    auto* editorPane = new QWidget;
-    auto* pane = new QVBoxLayout(editorPane);
-    pane->setContentsMargins(0, 0, 0, 0);
-    pane->setSpacing(0);
+    auto* pane = new QWidget;
+    editorPane = new QVBoxLayout(pane);
+    editorPane->setContentsMargins(0, 0, 0, 0);
+    editorPane->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(margin);
     row->addWidget(Memo2);
-    pane->addLayout(row, 1);
-    SetupEditorBars(pane);
+    editorPane->addLayout(row, 1);
+    SetupEditorBars(editorPane);
 
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -193,7 +194,7 @@ void TForm1::SetupEditorPane()
 
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(editorPane);
+    Splitter1->addWidget(pane);
     Splitter1->addWidget(Memo1);
     Splitter1->setHandleWidth(9);
     Splitter1->setOpaqueResize(true);

@@ -4,6 +4,7 @@
 #include "documenttext.h"
 #include "editordialogs.h"
 
+#include <QDateTime>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 class QAction;
 class QDialog;
+class QFileSystemWatcher;
 class QFrame;
 class QGridLayout;
 class QKeyEvent;
@@ -25,6 +27,7 @@ class EmulatorRun;
 class QToolBar;
 class QToolButton;
 class FindBar;
+class NoticeBar;
 class GoToLineBar;
 class LineList;
 class QVBoxLayout;
@@ -146,6 +149,7 @@ public:
     QAction* GoToLine1 = nullptr;
     FindBar* findBar = nullptr;  // under the editor, hidden until Find or Replace
     GoToLineBar* goToLineBar = nullptr;
+    NoticeBar* fileChangedNotice() const { return fileChangedBar; }
     SelectionLayers* selectionLayers = nullptr;  // the editor's extra selections
     StatusLine* statusLine = nullptr;  // the status bar's fields
 
@@ -172,6 +176,14 @@ public:
     EditorFileDialog SaveDialog2;  // Save as
     EditorFileDialog SaveDialog1;  // Save code
     EditorFileDialog SaveDialog3;  // Save tape
+
+    // What a file on disk looked like when the document was opened from it or saved to it.
+    struct FileStamp {
+        bool exists = false;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileStamp& other) const;
+    };
 
 signals:
     // The editor's font changed size: the pieces beside it follow.
@@ -226,6 +238,11 @@ private:
     void SetupExitCommand();
     void SetupViewOptions();
     void SetupWindowShortcuts();
+    void SetupFileWatch();
+    void WatchDocumentFile();
+    void DocumentFileChanged(const QString& path);
+    void ReloadDocument();
+    bool MayOverwriteDocumentFile();
     void SetupRunHereCommand();
     void SetupConvertCommand();
     void SetupRunHereButton();
@@ -255,12 +272,21 @@ private:
     void ShowCompiledProgram(const LineList& source);
     bool CompileProgram(spectrum::ProgramImage& image, const QString& failure);
     QString ChooseFile(const EditorFileDialog& dialog);
+    QString ChooseTapeFile(TapeChoice& choice);
+    QString DialogStartPath(const EditorFileDialog& dialog) const;
+    QString ChosenPath(const EditorFileDialog& dialog, QString path);
     bool WriteDocument(const QString& path);
     void SetEditorText(const QString& text);
 
     QGridLayout* marginGrid;  // gutter and column over the foot, left of the editor
     QWidget* gutterFoot;
     std::unique_ptr<RecentFiles> recentFiles;
+    QString lastFolder;  // where the last file dialog chose a file
+    QFileSystemWatcher* fileWatcher = nullptr;
+    FileStamp documentStamp;  // the document's file as last read or written here
+    FileStamp declinedStamp;  // a change the user chose not to reload
+    NoticeBar* fileChangedBar = nullptr;
+    QVBoxLayout* editorPane = nullptr;  // the editor's row with the bars above and under it
 
     WidgetEditorDialogs widgetDialogs;
     EditorDialogs* dialogs;

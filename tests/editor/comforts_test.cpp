@@ -2,7 +2,11 @@
 // keys, Alt+letter menus, zoom, dropped files, indenting new lines.
 #include "editortesting.h"
 
+#include "noticebar.h"
 #include "recentfiles.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -201,6 +205,104 @@ private slots:
         QCOMPARE(w->menuBar()->activeAction()->text(), menu);
         QVERIFY(w->menuBar()->activeAction()->menu()->isVisible());
         w->menuBar()->activeAction()->menu()->close();
+    }
+
+    // File dialogs open in the document's folder, save dialogs on its name with their
+    // extension; without a document, in the folder a dialog last chose in.
+    void fileDialogsStartAtTheDocument()
+    {
+        WindowUnderTest w;
+        w.dialogs.files = {QString()};
+        w->Load1->trigger();
+        QCOMPARE(w.dialogs.fileDialogs.constLast().startPath, QString());
+        const QString elsewhere = dir.filePath(QStringLiteral("sub"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        w.dialogs.files = {QDir(elsewhere).filePath(QStringLiteral("out.zx-code"))};
+        w->Memo2->setPlainText(QStringLiteral("        NOP\n"));
+        w->Savebytes1->trigger();
+        w.dialogs.files = {QString()};
+        w->s1->trigger();
+        QCOMPARE(w.dialogs.fileDialogs.constLast().startPath, elsewhere);
+
+        const QString document = file(QStringLiteral("game.txt"), "        ORG 32768\r\n        RET\r\n");
+        QVERIFY(w->LoadDocument(document));
+        const QList<std::pair<QAction*, QString>> cases = {
+            {w->Load1, dir.path()},
+            {w->s1, dir.filePath(QStringLiteral("game.txt"))},
+            {w->Savebytes1, dir.filePath(QStringLiteral("game.zx-code"))},
+            {w->Savetape1, dir.filePath(QStringLiteral("game.tap"))},
+        };
+        for (const auto& [command, start] : cases) {
+            w->CompileDocument();  // Save code has code to save
+            w.dialogs.files = {QString()};
+            command->trigger();
+            QCOMPARE(w.dialogs.fileDialogs.constLast().startPath, start);
+        }
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // A file written by another program is noticed: a bar offers to read it again, keeping
+    // the cursor's line; declining keeps the editor's text.
+    void fileChangedOnDiskIsOfferedForReloading_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("reload") << false << true;
+        QTest::newRow("keep") << false << false;
+        QTest::newRow("edited, reload") << true << true;
+    }
+    void fileChangedOnDiskIsOfferedForReloading()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, reload);
+        const QString path = file(QStringLiteral("watched.txt"), "        NOP\r\n        NOP\r\n        NOP\r\n");
+        WindowUnderTest w;
+        QVERIFY(w->LoadDocument(path));
+        w->Memo2->setTextCursor(QTextCursor(w->Memo2->document()->findBlockByNumber(1)));
+        if (edited)
+            QTest::keyClicks(w->Memo2, "; mine");
+        QVERIFY(WriteBytes(path, "        HALT\r\n        RET\r\n"));
+        NoticeBar* bar = w->fileChangedNotice();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(bar->text->text().contains(QStringLiteral("изменён другой программой")));
+        QCOMPARE(bar->text->text().contains(QStringLiteral("не сохранены")), edited);
+        QTest::mouseClick(reload ? bar->reloadButton : bar->keepButton, Qt::LeftButton);
+        QVERIFY(bar->isHidden());
+        if (reload) {
+            QCOMPARE(w->EditorText(), QStringLiteral("        HALT\n        RET\n"));
+            QCOMPARE(w->Memo2->textCursor().blockNumber(), 1);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Kovrask[watched.txt]"));
+        } else {
+            QCOMPARE(w->EditorText(), QStringLiteral("        NOP\n        NOP\n        NOP\n"));
+        }
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // Save asks before writing over a change made by another program; the window's own
+    // saves are no such change.
+    void saveAsksBeforeWritingOverAChangeOnDisk()
+    {
+        const QString path = file(QStringLiteral("saved.txt"));
+        WindowUnderTest w;
+        QVERIFY(w->LoadDocument(path));
+        QTest::keyClicks(w->Memo2, "; a");
+        QVERIFY(w->SaveDocument());
+        QTest::keyClicks(w->Memo2, "b");
+        QVERIFY(w->SaveDocument());
+        QVERIFY(w.dialogs.questions.isEmpty());
+        QApplication::processEvents();
+        QVERIFY(w->fileChangedNotice()->isHidden());
+
+        QVERIFY(WriteBytes(path, "theirs"));
+        w.dialogs.yesNo = {false};
+        QVERIFY(!w->SaveDocument());
+        QCOMPARE(ReadBytes(path), QByteArray("theirs"));
+        QCOMPARE(w.dialogs.questions.size(), 1);
+        QVERIFY(w.dialogs.questions.at(0).contains(QStringLiteral("Записать текст редактора поверх")));
+        w.dialogs.yesNo = {true};
+        QVERIFY(w->SaveDocument());
+        QCOMPARE(ReadBytes(path), QByteArray("; ab        NOP\r\n"));
+        QVERIFY(w.dialogs.settled());
     }
 
     // Ctrl+Plus, Ctrl+Minus, Ctrl+0 and Ctrl+wheel size editor and gutter together.

@@ -469,6 +469,7 @@ private slots:
         QCOMPARE(w->documentEncoding(), utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1251);
         QVERIFY(w->EditorText().startsWith(QStringLiteral("; Вывод строки «Привет»\n")));
         QVERIFY(WriteBytes(file, "overwritten"));
+        w.dialogs.yesNo = {true};  // yes, write over what another program wrote
         QTest::keyClick(w->Memo2, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadBytes(file), bytes);
     }

@@ -27,12 +27,14 @@ public:
     QList<UnsavedAnswer> unsaved;
     QList<bool> yesNo;
     QString startFailure;  // when set, every start fails with this reason
+    QList<TapeChoice> tapeChoices;  // what the user sets in Save tape's dialog; none: as offered
 
     QList<EditorFileDialog> fileDialogs;  // the dialogs shown, in order
     QStringList messages;
     QStringList errors;
     QStringList questions;  // unsaved-changes and yes/no questions
     QList<QStringList> started;  // program, then its arguments
+    QList<TapeChoice> tapeOffered;  // what Save tape's dialog offered
     int unexpected = 0;
 
     QString chooseFile(QWidget*, const EditorFileDialog& dialog) override
@@ -43,6 +45,14 @@ public:
             return {};
         }
         return files.takeFirst();
+    }
+    QString chooseTapeFile(QWidget* parent, const EditorFileDialog& dialog, TapeChoice& choice) override
+    {
+        tapeOffered.append(choice);
+        const QString path = chooseFile(parent, dialog);
+        if (!path.isEmpty() && !tapeChoices.isEmpty())
+            choice = tapeChoices.takeFirst();
+        return path;
     }
     void showMessage(QWidget*, const QString& text) override { messages.append(text); }
     void showError(QWidget*, const QString& text) override { errors.append(text); }
@@ -75,7 +85,8 @@ public:
     // Every scripted answer was used and nothing was asked beyond the script.
     bool settled() const
     {
-        return unexpected == 0 && files.isEmpty() && unsaved.isEmpty() && yesNo.isEmpty();
+        return unexpected == 0 && files.isEmpty() && unsaved.isEmpty() && yesNo.isEmpty()
+               && tapeChoices.isEmpty();
     }
 };
 

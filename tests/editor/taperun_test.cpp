@@ -4,6 +4,7 @@
 #include "emulator.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -220,6 +221,74 @@ private slots:
         QVERIFY(basic.contains(QByteArray("\xF9\xC0") + QByteArray::number(kHiEntry)));
         QCOMPARE(blocks.at(2), Header(3, name, kHiCode.size(), kHiLoad, 32768));
         QCOMPARE(blocks.at(3), RomBlock('\xFF', kHiCode));
+    }
+
+    // The dialog offers the document's name for the tape and the loader; the user's choice
+    // goes on the tape.
+    void saveTapeTakesTheNameAndLoaderOfItsDialog_data()
+    {
+        QTest::addColumn<QString>("name");  // typed in the dialog
+        QTest::addColumn<bool>("withLoader");
+        QTest::addColumn<QByteArray>("written");  // the name in the code's header
+        QTest::newRow("name, no loader") << QStringLiteral("GAME 2") << false << QByteArray("GAME 2");
+        QTest::newRow("name, loader") << QStringLiteral("X") << true << QByteArray("X");
+        QTest::newRow("name left empty") << QString() << false << QByteArray("hi");
+    }
+    void saveTapeTakesTheNameAndLoaderOfItsDialog()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withLoader);
+        QFETCH(QByteArray, written);
+        QTemporaryDir out;
+        WindowUnderTest w;
+        QVERIFY(WriteBytes(out.filePath(QStringLiteral("hi.txt")), kHi));
+        QVERIFY(w->LoadDocument(out.filePath(QStringLiteral("hi.txt"))));
+        w.dialogs.files = {out.filePath(QStringLiteral("t.tap"))};
+        w.dialogs.tapeChoices = {TapeChoice{name, withLoader}};
+        w->Savetape1->trigger();
+        QVERIFY(w.dialogs.settled());
+        QCOMPARE(w.dialogs.tapeOffered.size(), 1);
+        QCOMPARE(w.dialogs.tapeOffered.at(0).name, QStringLiteral("hi"));
+        QVERIFY(w.dialogs.tapeOffered.at(0).withLoader);
+        const QList<QByteArray> blocks =
+            TapeBlocks(ReadBytes(out.filePath(QStringLiteral("t.tap"))), LIBSPECTRUM_ID_TAPE_TAP);
+        QCOMPARE(blocks.size(), withLoader ? 4 : 2);
+        QCOMPARE(blocks.at(blocks.size() - 2), Header(3, written, kHiCode.size(), kHiLoad, 32768));
+        QCOMPARE(blocks.constLast(), RomBlock('\xFF', kHiCode));
+    }
+
+    // The real dialog shows the tape's options under the file name and opens on the
+    // document's name with the tape's extension.
+    void realTapeDialogOffersNameAndLoader()
+    {
+        WidgetEditorDialogs real;
+        TForm1 window;
+        EditorFileDialog dialog = window.SaveDialog3;
+        dialog.startPath = path(QStringLiteral("game.tap"));
+        TapeChoice choice{QStringLiteral("hi"), true};
+        QString offeredName;
+        QString suggested;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = box ? box->findChild<QLineEdit*>(QStringLiteral("tapeNameEdit")) : nullptr;
+            auto* loader = box ? box->findChild<QCheckBox*>(QStringLiteral("tapeLoaderBox")) : nullptr;
+            auto* file = box ? box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name || !loader || !file) {
+                if (box)
+                    box->reject();
+                return;
+            }
+            offeredName = name->text();
+            suggested = file->text();
+            name->setText(QStringLiteral("NEW"));
+            loader->setChecked(false);
+            QMetaObject::invokeMethod(box, "accept");
+        });
+        QCOMPARE(real.chooseTapeFile(&window, dialog, choice), path(QStringLiteral("game.tap")));
+        QCOMPARE(offeredName, QStringLiteral("hi"));
+        QCOMPARE(suggested, QStringLiteral("game.tap"));
+        QCOMPARE(choice.name, QStringLiteral("NEW"));
+        QVERIFY(!choice.withLoader);
     }
 
     // Nothing to place: no dialog, no emulator, only the messages of the compilation.
