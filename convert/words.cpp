@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lexer.h"
+#include "z80names.h"
 
 namespace convert {
 
@@ -63,9 +64,6 @@ constexpr DirectiveName kDirectives[] = {
 
 constexpr std::string_view kUndocumented[] = {"SLL", "SLI", "SL1", "SLS"};
 
-constexpr std::string_view kRegisters[] = {"A", "B", "C", "D", "E", "H", "L", "I", "R",
-                                           "AF", "AF'", "BC", "DE", "HL", "SP", "IX", "IY"};
-constexpr std::string_view kConditions[] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
 constexpr std::string_view kIndexHalves[] = {"IXH", "IXL", "IYH", "IYL", "XH", "XL", "YH",
                                              "YL", "HX", "LX", "HY", "LY", "IXU", "IYU"};
 
@@ -88,15 +86,9 @@ Directive LookupDirective(std::string_view word) {
 
 Mnemonic LookupInstruction(std::string_view word) {
     if (word.empty() || word.size() > 4) return Mnemonic::Unknown;
-    const Mnemonic m = LookupMnemonic(Upper(word));
+    const std::string upper = Upper(word);
     // The directives of Kovrask's own table are read as directives.
-    switch (m) {
-    case Mnemonic::DEFB: case Mnemonic::DEFW: case Mnemonic::DEFM: case Mnemonic::DEFS:
-    case Mnemonic::ORG: case Mnemonic::ENT: case Mnemonic::EQU:
-        return Mnemonic::Unknown;
-    default:
-        return m;
-    }
+    return z80::IsMnemonic(upper) ? LookupMnemonic(upper) : Mnemonic::Unknown;
 }
 
 bool IsUndocumentedMnemonic(std::string_view word) { return InList(kUndocumented, word); }
@@ -106,8 +98,8 @@ bool IsStatementWord(std::string_view word) {
            IsUndocumentedMnemonic(word);
 }
 
-bool IsRegister(std::string_view upper) { return InList(kRegisters, upper); }
-bool IsCondition(std::string_view upper) { return InList(kConditions, upper); }
+bool IsRegister(std::string_view upper) { return z80::IsRegister(upper) || z80::IsRegisterPair(upper); }
+bool IsCondition(std::string_view upper) { return z80::IsCondition(upper); }
 bool IsIndexHalf(std::string_view word) { return InList(kIndexHalves, word); }
 
 }  // namespace convert

@@ -34,7 +34,7 @@ bool IsUndocumentedMnemonic(std::string_view word);
 // Any word that starts a statement: an instruction, a directive or an undocumented shift.
 bool IsStatementWord(std::string_view word);
 
-// Registers Kovrask knows, in capitals (A ... IY, I, R, AF, AF').
+// Registers and pairs Kovrask knows (A ... R, AF, AF' ... IY), and conditions: exact, in capitals.
 bool IsRegister(std::string_view upper);
 bool IsCondition(std::string_view upper);
 // IXH, IXL, IYH, IYL and the other names of the halves of the index registers.
