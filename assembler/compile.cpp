@@ -42,6 +42,8 @@ void ZXCompiler::Reset() {
     sizedBytes_ = 0;
     compiled_ = false;
     origins_.clear();
+    firstError_.reset();
+    duplicateLabels_.clear();
     lineCache_.clear();
     spans_.clear();
     memo_.Clear();
@@ -148,7 +150,7 @@ void ZXCompiler::EncodeSpan(const SourceText& source, const ZXCompiler& owner, S
     size_t written = 0;
     origin = span.origin;
     LineFields fields;
-    std::string scratch;
+    std::string scratch, encoded;
     int previous = -1;
     const auto stop = [&](int line) {
         span.failed = line;
@@ -162,24 +164,8 @@ void ZXCompiler::EncodeSpan(const SourceText& source, const ZXCompiler& owner, S
                 return stop(previous);
             previous = i;
         }
-        std::string_view operands;
-        std::string encoded;
-        std::string_view bytes;
-        const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
-        if (entry == FormMemo::kNone || !memo_.Bytes(entry, bytes)) {
-            if (entry != FormMemo::kNone) {
-                operands = memo_.Key(entry);
-            } else if (cached.flags & kInLine) {
-                operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
-            } else {
-                SplitFields(source.Line(i), fields, scratch, source.Slack());
-                operands = fields.operands;
-            }
-            encoded = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
-            if (encoded == kEncodeError) return stop(i);
-            if (entry != FormMemo::kNone) memo_.SetBytes(entry, encoded);
-            bytes = encoded;
-        }
+        const std::string_view bytes = LineHex(source, owner, i, encoded, fields, scratch);
+        if (bytes == kEncodeError) return stop(i);
         if (bytes.size() > spanDigits - written) {
             // Longer than the first pass said, and no room for it: this line is at fault.
             span.overflow.assign(bytes);
@@ -190,6 +176,49 @@ void ZXCompiler::EncodeSpan(const SourceText& source, const ZXCompiler& owner, S
     }
     if (previous >= 0 && written != spanDigits) return stop(previous);
     span.written = written;
+}
+
+std::string_view ZXCompiler::LineHex(const SourceText& source, const ZXCompiler& owner, int i, std::string& encoded,
+                                     LineFields& fields, std::string& scratch) {
+    const SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
+    const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
+    std::string_view bytes;
+    if (entry != FormMemo::kNone && memo_.Bytes(entry, bytes)) return bytes;
+    std::string_view operands;
+    if (entry != FormMemo::kNone) {
+        operands = memo_.Key(entry);
+    } else if (cached.flags & kInLine) {
+        operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
+    } else {
+        SplitFields(source.Line(i), fields, scratch, source.Slack());
+        operands = fields.operands;
+    }
+    encoded = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
+    if (entry != FormMemo::kNone && encoded != kEncodeError) memo_.SetBytes(entry, encoded);
+    return encoded;
+}
+
+void ZXCompiler::CheckSpan(const SourceText& source, const ZXCompiler& owner, Span& span,
+                           const std::vector<int>& failed) {
+    // Each line against the size the first pass gave it, whatever came before; ORG lines
+    // set origin again on the way, as in EncodeSpan.
+    span.faults.clear();
+    origin = span.origin;
+    LineFields fields;
+    std::string scratch, encoded;
+    auto next = std::lower_bound(failed.begin(), failed.end(), span.begin);
+    for (int i = span.begin; i < span.end; ++i) {
+        if (next != failed.end() && *next == i) {
+            ++next;
+            continue;
+        }
+        const std::string_view bytes = LineHex(source, owner, i, encoded, fields, scratch);
+        const auto line = static_cast<size_t>(i);
+        const int64_t end = line + 1 < owner.lineOffset_.size() ? owner.lineOffset_[line + 1] : owner.sizedBytes_;
+        if (bytes != kEncodeError && static_cast<int64_t>(bytes.size()) == 2 * (end - owner.lineOffset_[line])) continue;
+        SplitFields(source.Line(i), fields, scratch, source.Slack());
+        span.faults.push_back(ExplainLine(i, fields, false));
+    }
 }
 
 bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
@@ -217,6 +246,10 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
         hexCode.resize(2 * static_cast<size_t>(span.bytes) + span.written);
         hexCode += span.overflow;
         code.clear();
+        LineFields fields;
+        std::string scratch;
+        SplitFields(source.Line(span.failed), fields, scratch, source.Slack());
+        firstError_ = ExplainLine(span.failed, fields, false);
         origin = span.sizer->origin;
         messages.Append(LineMessage(span.failed, msg::kError));
         return false;

@@ -109,7 +109,8 @@ public:
         mask_ = capacity - 1;
         filters_ = Filters{};
     }
-    void Add(const LabelColumn& column, size_t from, size_t to, Filters& filters) {
+    // Every label that is not the first of its text goes into duplicates, once.
+    void Add(const LabelColumn& column, size_t from, size_t to, Filters& filters, std::vector<uint32_t>& duplicates) {
         for (size_t k = from; k < to; ++k) {
             const std::string_view label = column.Text(k);
             filters.lengths |= LengthBit(label.size());
@@ -132,6 +133,8 @@ public:
                 }
                 while (want < held && !cell.compare_exchange_weak(held, want, std::memory_order_relaxed)) {
                 }
+                // The later of the two is the duplicate: the one turned away, or the one replaced.
+                duplicates.push_back(static_cast<uint32_t>(want < held ? held : want));
                 break;
             }
         }

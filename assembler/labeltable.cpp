@@ -96,12 +96,31 @@ void ZXCompiler::SizeSpan(const SourceText& source, ZXCompiler& owner, const Spa
 }
 
 bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages) {
+    return RunFirstPass(source, &messages, nullptr);
+}
+
+bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, std::vector<Diagnostic>* errors) {
+    firstError_.reset();
+    // A fault of line i: recorded and passed over when checking, else its message line
+    // and the end of the pass (true).
+    const auto refuse = [&](int i, const char* suffix, Diagnostic reason, bool always = false) {
+        reason.line = i;
+        if (errors != nullptr) {
+            errors->push_back(std::move(reason));
+            return always;
+        }
+        messages->Append(LineMessage(i, suffix));
+        firstError_ = std::move(reason);
+        return true;
+    };
     const int lines = source.LineCount();
     if (lines > kMaxSourceLines) {
         // Refused before any table is sized for it: the first line past the limit is named.
         lineLabel.clear();
         lineAddress.clear();
-        messages.Append(LineMessage(kMaxSourceLines, msg::kTooManyLines));
+        Diagnostic reason;
+        reason.kind = FaultKind::TooManyLines;
+        refuse(kMaxSourceLines, msg::kTooManyLines, reason, true);
         return false;
     }
     lineLabel.clear();
@@ -138,10 +157,14 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
         Span& span = spans_[static_cast<size_t>(k)];
         span.labelFilters = LabelIndex::Filters{};
-        labelIndex_.Add(lineLabel, span.firstLabel, span.firstLabel + span.labelled.size(), span.labelFilters);
+        span.duplicates.clear();
+        labelIndex_.Add(lineLabel, span.firstLabel, span.firstLabel + span.labelled.size(), span.labelFilters,
+                        span.duplicates);
     });
+    duplicateLabels_.clear();
     for (Span& span : spans_) {
         labelIndex_.Merge(span.labelFilters);
+        duplicateLabels_.insert(duplicateLabels_.end(), span.duplicates.begin(), span.duplicates.end());
         std::vector<uint32_t>().swap(span.labelled);  // its room serves the code later
     }
     labelsIndexed_ = true;
@@ -179,22 +202,18 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
         } else {
             SplitFields(source.Line(i), fields, scratch, slack);
             if (m == Mnemonic::EQU) {
-                if (fields.label.empty()) {
-                    messages.Append(LineMessage(i, msg::kNoLabel));
-                    ok = false;
-                    break;
-                }
                 VarElement expression;
                 expression.text = fields.operands;
                 pass_.equValue = true;
-                const bool evaluated = Evaluate(expression);
+                const bool evaluated = !fields.label.empty() && Evaluate(expression);
                 pass_.equValue = false;
-                if (!evaluated) {
-                    messages.Append(LineMessage(i, msg::kBadExpression));
+                if (evaluated) {
+                    lineAddress[static_cast<size_t>(i)] = expression.value;
+                } else if (refuse(i, fields.label.empty() ? msg::kNoLabel : msg::kBadExpression,
+                                  ExplainEqu(i, fields))) {
                     ok = false;
                     break;
                 }
-                lineAddress[static_cast<size_t>(i)] = expression.value;
             } else {
                 lineAddress[static_cast<size_t>(i)] = static_cast<int32_t>(count + origin);
             }
@@ -202,13 +221,18 @@ bool ZXCompiler::BuildLabelTable(const SourceText& source, MessageSink& messages
             if (m == Mnemonic::ORG && size == 0) origins_.emplace_back(i, origin);
         }
         if (size < 0) {
-            messages.Append(LineMessage(i, msg::kNoCommand));
-            ok = false;
-            break;
+            if (!Facts(m).sizedInOrder) SplitFields(source.Line(i), fields, scratch, slack);
+            if (refuse(i, msg::kNoCommand, ExplainLine(i, fields, true))) {
+                ok = false;
+                break;
+            }
+            size = 0;
         }
         count += size;
         if (count > kMaxCodeBytes) {
-            messages.Append(LineMessage(i, msg::kCodeTooLong));
+            Diagnostic reason;
+            reason.kind = FaultKind::CodeTooLong;
+            refuse(i, msg::kCodeTooLong, reason, true);
             ok = false;
             break;
         }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "labelcolumn.h"
 #include "mnemonics.h"
 #include "crew.h"
+#include "diagnostic.h"
 #include "source.h"
 #include "tstates.h"
 #include "varelement.h"
@@ -123,6 +125,15 @@ public:
     // an unknown one).
     Mnemonic LineMnemonic(int line) const;
 
+    // After a failed Compile: the reason of its error line; nullptr after a success.
+    const Diagnostic* FirstError() const { return firstError_ ? &*firstError_ : nullptr; }
+    // A check that goes on after errors: every faulty line once, with its reason (a line
+    // the first pass cannot size counts 0 bytes), then the warnings. It writes no message;
+    // afterwards the compiler holds no code and no line places, as after a failed Compile.
+    CheckResult Check(const SourceText& source);
+    // After a successful Compile: what looks wrong although it assembles.
+    std::vector<Diagnostic> Warnings() const;
+
     // The value a label stands for, as the lookups of expressions and DEFW see it:
     // false when no line has the label or its EQU has no value yet.
     bool LabelValue(std::string_view name, int32_t& value) const;
@@ -152,6 +163,25 @@ private:
     // EQUs have values (a DEFW item that names any label counts).
     int SizeLine(Mnemonic m, bool hasMnemonic, std::string_view operands, VarElement& first, VarElement& second,
                  int32_t& org, bool ahead) const;
+    // The first pass of BuildLabelTable and Check: with errors, a line that fails is
+    // recorded there and the pass goes on; without, the first failure ends it with its
+    // message line.
+    bool RunFirstPass(const SourceText& source, MessageSink* messages, std::vector<Diagnostic>* errors);
+    // Why a line fails, asked only once a pass has refused it (reasons.cpp): by the first
+    // pass (sizing) or the encoder.
+    Diagnostic ExplainLine(int line, const LineFields& fields, bool sizing);
+    Diagnostic ExplainEqu(int line, const LineFields& fields) const;
+    bool TermFault(int line, std::string_view term, Diagnostic& d) const;
+    bool OperandWordsFault(int line, std::string_view operand, Diagnostic& d) const;
+    bool DirectiveFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, Diagnostic& d) const;
+    bool ValueFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, bool sizing, Diagnostic& d);
+    bool Accepts(Mnemonic m, std::string_view operands, int line, bool sizing);
+    std::string NearestLabel(std::string_view name) const;
+    // The compiler whose tables a helper reads: itself, or the one it works for.
+    const ZXCompiler& Owner() const { return helped_ != nullptr ? *helped_ : *this; }
+    // The warnings of the tables the first pass left (check.cpp).
+    std::vector<Diagnostic> CollectWarnings() const;
+
     // Each group's sizes, beside its encoder.
     int SizeDirective(Mnemonic m, VarElement& first, VarElement& second, int32_t& org, bool ahead) const;
     int SizeArithmetic(Mnemonic m, std::string_view op1, std::string_view op2) const;
@@ -192,6 +222,10 @@ private:
         int failed = -1;
         size_t written = 0;
         std::string overflow;
+        // What a check found in the span, in line order.
+        std::vector<Diagnostic> faults;
+        // Labels of the span written again: their entries in the column.
+        std::vector<uint32_t> duplicates;
         // The lines of the span that have a label, and their characters in all; where its
         // labels begin in the column; what the index learns of them.
         std::vector<uint32_t> labelled;
@@ -216,6 +250,13 @@ private:
     void SizeSpan(const SourceText& source, ZXCompiler& owner, const Span& span);
     // Encodes a span into out, its place in owner's hexCode, checking every size.
     void EncodeSpan(const SourceText& source, const ZXCompiler& owner, Span& span, char* out, size_t spanDigits);
+    // The bytes of line i of a span as hexadecimal text: from the memo, or encoded into
+    // encoded ("ERROR" when the line cannot be encoded).
+    std::string_view LineHex(const SourceText& source, const ZXCompiler& owner, int i, std::string& encoded,
+                             LineFields& fields, std::string& scratch);
+    // Encodes every line of a span that the first pass took (failed: the lines it did not,
+    // in order), its faults into the span.
+    void CheckSpan(const SourceText& source, const ZXCompiler& owner, Span& span, const std::vector<int>& failed);
 
     // Two hexadecimal digits a byte, as BuildCode reads them.
     static void HexToBytes(const char* hex, size_t bytes, uint8_t* out);
@@ -230,6 +271,10 @@ private:
     std::vector<uint32_t> lineOffset_;
     std::vector<std::pair<int, int32_t>> origins_;
     bool compiled_ = false;
+    // The reason of the last Compile's error line; labels written again (their entries in
+    // the column, in no order).
+    std::optional<Diagnostic> firstError_;
+    std::vector<uint32_t> duplicateLabels_;
 
     // What the first pass is doing, set for the pass and read by LabelValue alone: it
     // decides what the label of a line not reached yet is worth.

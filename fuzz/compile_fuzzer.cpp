@@ -1,4 +1,5 @@
 // Fuzz target: a whole source through Compile, twice on one compiler and in other ways, compared.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The buffer lets line scans read past a line's end: that must change nothing either.
     ZXCompiler fromBuffer;
     Same(first, Run(fromBuffer, buffer), "compilation of the source buffer");
+
+    // The check goes on after errors: none exactly when the source compiles, the reason of
+    // Compile's error line among them, every line once, in order; the same on threads.
+    ZXCompiler checker;
+    const CheckResult check = checker.Check(source);
+    if (check.errors.empty() != first.compiled) Fail("the check and Compile disagree on whether the source has errors");
+    int previous = -1;
+    for (const Diagnostic& d : check.errors) {
+        if (d.line <= previous || d.line >= std::max(lineCount, kMaxSourceLines + 1)) Fail("the check's errors are not one a line, in order");
+        if (d.Text().empty() || d.severity != Severity::Error) Fail("an error without a reason");
+        previous = d.line;
+    }
+    if (!first.compiled) {
+        const Diagnostic* reason = compiler.FirstError();
+        if (reason == nullptr) Fail("a failed compilation without a reason");
+        if (std::find(check.errors.begin(), check.errors.end(), *reason) == check.errors.end())
+            Fail("the reason of Compile's error line is not among the check's errors");
+    } else if (compiler.Warnings() != check.warnings) {
+        Fail("the warnings of Compile and of the check differ");
+    }
+    for (const Diagnostic& d : check.warnings)
+        if (d.Text().empty() || d.severity != Severity::Warning || d.line < 0 || d.line >= lineCount)
+            Fail("a warning without a text or a line");
+    ZXCompiler spreadCheck;
+    spreadCheck.threads = 3;
+    spreadCheck.linesPerThread = 1;
+    spreadCheck.linesForThreads = 0;
+    const CheckResult spreadResult = spreadCheck.Check(source);
+    if (spreadResult.errors != check.errors || spreadResult.warnings != check.warnings)
+        Fail("the check on threads found other faults");
 
     // Spans of a line or more on threads of their own, cut in two ways.
     for (int threads : {2, 5}) {

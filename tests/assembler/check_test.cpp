@@ -1,0 +1,164 @@
+// The check that goes on after errors, the reason of Compile's error line, and the warnings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "compile_helpers.h"
+
+// Failures show the reason in words.
+void PrintTo(const Diagnostic& d, std::ostream* os) { *os << "line " << d.line + 1 << ": " << d.Text(); }
+
+namespace {
+
+using F = FaultKind;
+
+struct Found {
+    int line;  // 1-based, as the messages count
+    FaultKind kind;
+    const char* subject;
+};
+
+struct CheckCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Found> errors;
+    std::vector<Found> warnings;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+const CheckCase kCheckCases[] = {
+    {"EveryFaultyLineOnce",
+     {"\tORG 32768", "START:\tNOP", "\tJP START", "\tLD A,300", "\tJMP 5", "LOOP\tDJNZ LOPP", "\tcpl", "\tRET"},
+     {{3, F::LabelWithColon, "START"}, {4, F::ByteRange, "300"}, {5, F::UnknownMnemonic, "JMP"},
+      {6, F::UnknownLabel, "LOPP"}, {7, F::LowerCase, "cpl"}},
+     {}},
+    // A line the first pass cannot size counts 0 bytes: the jump after it still reaches.
+    {"ARefusedLineTakesNoRoom",
+     {"\tORG 32768", "BACK\tNOP", "\tDEFS 120", "\tLD (BC),B", "\tJR BACK", "\tDEFS 200", "\tJR BACK"},
+     {{4, F::NoForm, "LD"}, {7, F::JumpTooFar, "BACK"}},
+     {}},
+    {"EquOrder",
+     {"X\tEQU Y+1", "Y\tEQU 5", "Q\tEQU X", "\tDEFW W", "W\tEQU 2", "\tEQU 3", "V\tEQU V", "\tLD A,Y"},
+     {{1, F::EquNamesLaterEqu, "Y"}, {3, F::EquWithoutValue, "X"}, {4, F::DefwNamesLaterEqu, "W"},
+      {6, F::EquWithoutLabel, ""}, {7, F::EquNamesItself, "V"}},
+     {}},
+    {"InstructionsInColumnOne",
+     {"LD A,5", "RET", "NOP NOP", "HL\tNOP", "\tJP HL", "\tADD HL,BC"},
+     {{1, F::InstructionInColumnOne, "LD"}, {6, F::LabelLikeOperand, "HL"}},
+     {{2, F::LabelLikeMnemonic, "RET"}, {3, F::LabelLikeMnemonic, "NOP"}, {4, F::LabelLikeRegister, "HL"}}},
+    {"WarningsOnly",
+     {"\tORG 65530", "LOOP\tNOP", "\tDEFS 4", "LOOP\tNOP", "\tNOP", "\tNOP", "\tORG 40000", "L2\tJP L2"},
+     {},
+     {{4, F::DuplicateLabel, "LOOP"}, {5, F::CodePast64K, ""}, {7, F::OrgAddsCount, ""}}},
+    {"Clean", {"\tORG 32768", "START\tLD A,5", "\tRET"}, {}, {}},
+};
+
+class CheckTest : public testing::TestWithParam<CheckCase> {};
+
+void ExpectFound(const std::vector<Diagnostic>& got, const std::vector<Found>& want, Severity severity)
+{
+    ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+    for (size_t k = 0; k < want.size(); ++k) {
+        SCOPED_TRACE(got[k].Text());
+        EXPECT_EQ(got[k].line, want[k].line - 1);
+        EXPECT_EQ(got[k].kind, want[k].kind);
+        EXPECT_EQ(got[k].subject, want[k].subject);
+        EXPECT_EQ(got[k].severity, severity);
+        EXPECT_FALSE(got[k].Text().empty());
+    }
+}
+
+TEST_P(CheckTest, EveryErrorAndWarningOnOneThreadOrMany)
+{
+    const CheckCase& c = GetParam();
+    const LineList source(c.lines);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        ZXCompiler compiler;
+        compiler.threads = threads;
+        compiler.linesPerThread = 1;
+        compiler.linesForThreads = 0;
+        const CheckResult result = compiler.Check(source);
+        ExpectFound(result.errors, c.errors, Severity::Error);
+        ExpectFound(result.warnings, c.warnings, Severity::Warning);
+        EXPECT_FALSE(compiler.HasLinePlaces());
+
+        // Compile stops at the first error, whose reason is the check's first; the warnings
+        // of a source that assembles are the check's.
+        MessageLog log;
+        const bool compiled = compiler.Compile(source, log);
+        EXPECT_EQ(compiled, c.errors.empty());
+        if (compiled) {
+            EXPECT_EQ(compiler.FirstError(), nullptr);
+            EXPECT_EQ(compiler.Warnings(), result.warnings);
+        } else {
+            // The first pass's faults come before the encoder's: the reason is one of the
+            // check's, on the line the message names.
+            const Diagnostic* first = compiler.FirstError();
+            ASSERT_NE(first, nullptr);
+            EXPECT_NE(std::find(result.errors.begin(), result.errors.end(), *first), result.errors.end()) << first->Text();
+            EXPECT_EQ(log.lines.back().rfind(LineMessage(first->line, ""), 0), 0u) << log.lines.back();
+            EXPECT_TRUE(compiler.Warnings().empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CheckTest, testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckTest, WarningsChangeNoMessageAndSayWhere)
+{
+    const std::vector<std::string> lines = {"\tORG 30000", "AA\tNOP", "AA\tNOP", "\tORG 40000", "BB\tNOP"};
+    ZXCompiler compiler;
+    EXPECT_EQ(CompileLines(compiler, lines).back(), msg::kCodeDone);
+    const std::vector<Diagnostic> warnings = compiler.Warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].otherLine, 1);  // the first A, where every use goes
+    EXPECT_EQ(warnings[0].Text(), "метка «AA» уже определена в строке 2: все ссылки ведут туда");
+    EXPECT_EQ(warnings[1].value, 40000);
+    EXPECT_EQ(warnings[1].extra, 2);
+    EXPECT_EQ(warnings[1].Text(),
+              "ORG 40000 после 2 байт кода: следующая строка получит адрес 40002, а не 40000 "
+              "(ORG не возвращает счёт байт назад)");
+    EXPECT_EQ(compiler.lineAddress[4], 40002);
+}
+
+TEST(CheckTest, TheLimitsEndTheCheck)
+{
+    ZXCompiler compiler;
+    std::vector<std::string> lines(300, "\tDEFS 65535");
+    lines.push_back("\tJMP");
+    const CheckResult result = compiler.Check(LineList(lines));
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0].kind, F::CodeTooLong);
+    EXPECT_EQ(result.errors[0].line, 256);
+}
+
+// The editor checks on a thread of its own with a compiler of its own, while the window's
+// compiler compiles: the two share nothing.
+TEST(CheckTest, ACompilerOfItsOwnChecksOnAnotherThread)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = i % 1000 == 7 ? "\tLD A,FOO" : "L";
+        if (i % 1000 != 7) line.append(std::to_string(i)).append("\tNOP");
+        lines.push_back(line);
+    }
+    const LineList source(lines);
+    CheckResult result;
+    std::thread checker([&] {
+        ZXCompiler own;
+        result = own.Check(source);
+    });
+    ZXCompiler window;
+    MessageLog log;
+    EXPECT_FALSE(window.Compile(source, log));
+    checker.join();
+    EXPECT_EQ(result.errors.size(), 20u);
+    ASSERT_NE(window.FirstError(), nullptr);
+    EXPECT_EQ(*window.FirstError(), result.errors.front());
+}
+
+}  // namespace
