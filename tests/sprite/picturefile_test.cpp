@@ -1,5 +1,6 @@
 // Picture files good and bad: every kind Qt reads, screens, and each refusal with its reason.
 #include "picturefile.h"
+#include "spritetesting.h"
 #include "zxscreen.h"
 
 #include <QBuffer>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace spritetesting;
 
 namespace {
 
@@ -31,19 +34,6 @@ protected:
     }
     QTemporaryDir dir;
 };
-
-// A PNG whose header says 100,000 × 100,000 pixels: 40 GB were it read.
-const QByteArray hugePng = QByteArray::fromHex(
-    "89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000b49444154789c63"
-    "60800100000a00017f80745e0000000049454e44ae426082");
-
-// A BMP of 0 × 0 pixels: a whole header and no pixel.
-QByteArray emptyBmp()
-{
-    QByteArray bytes = QByteArray::fromHex("424d36000000000000003600000028000000000000000000000001001800"
-                                           "000000000000000000000000000000000000000000");
-    return bytes;
-}
 
 TEST_F(PictureFiles, PicturesAndScreensAreRead)
 {
@@ -79,8 +69,9 @@ TEST_F(PictureFiles, BadFilesSayWhatIsWrong)
         PictureProblem problem;
     };
     const Row rows[] = {
-        {"huge.png", hugePng, PictureProblem::TooLarge},
+        {"huge.png", hugePng(), PictureProblem::TooLarge},
         {"empty.bmp", emptyBmp(), PictureProblem::Unreadable},
+        {"zero.gif", zeroGif(), PictureProblem::NoPixels},
         {"nothing.png", QByteArray(), PictureProblem::Unreadable},
         {"text.png", "      DEFB 1\r\n", PictureProblem::Unreadable},
         {"header.bmp", bmp.left(54), PictureProblem::Unreadable},

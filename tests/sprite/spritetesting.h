@@ -3,6 +3,7 @@
 
 #include "pixelplane.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -49,6 +50,27 @@ inline std::vector<int> rowBytes(const PixelPlane& plane)
         }
     }
     return bytes;
+}
+
+// A PNG whose header says 100,000 × 100,000 pixels: 40 GB were it read.
+inline QByteArray hugePng()
+{
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f"
+                               "0000000b49444154789c6360800100000a00017f80745e0000000049454e44ae"
+                               "426082");
+}
+
+// A BMP of 0 × 0 pixels: a whole header and no pixel (Qt refuses to read it).
+inline QByteArray emptyBmp()
+{
+    return QByteArray::fromHex("424d3600000000000000360000002800000000000000000000000100180000000000"
+                               "0000000000000000000000000000000000");
+}
+
+// A GIF of 0 × 0 pixels, whose size Qt reads from its header.
+inline QByteArray zeroGif()
+{
+    return QByteArray::fromHex("47494638396100000000800000000000ffffff2c00000000000000000002020c0a003b");
 }
 
 } // namespace spritetesting

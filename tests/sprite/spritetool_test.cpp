@@ -189,12 +189,8 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         image.save(path("whole.bmp"));
         bmp = readAll(path("whole.bmp"));
     }
-    const QString huge = write("huge.png", QByteArray::fromHex(
-        "89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000b49444154789c63"
-        "60800100000a00017f80745e0000000049454e44ae426082"));
-    const QString empty = write("empty.bmp", QByteArray::fromHex(
-        "424d36000000000000003600000028000000000000000000000001001800"
-        "000000000000000000000000000000000000000000"));
+    const QString huge = write("huge.png", hugePng());
+    const QString empty = write("empty.bmp", emptyBmp());
     struct Row {
         QStringList arguments;
         const char* says;
@@ -203,6 +199,7 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         {{path("missing.png")}, "missing.png: no such file"},
         {{huge}, "too large: 100000 x 100000 pixels"},
         {{empty}, "empty.bmp: not a picture that can be read"},
+        {{write("zero.gif", zeroGif())}, "zero.gif: the picture has no pixels (0 x 0)"},
         {{write("cut.bmp", bmp.left(54))}, "cut.bmp: not a picture that can be read"},
         {{write("text.png", "      DEFB 1\r\n")}, "text.png: not a picture that can be read"},
         {{write("short.scr", QByteArray(6000, '\0'))}, "holds 6912 bytes, this file holds 6000"},

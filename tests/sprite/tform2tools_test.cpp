@@ -3,6 +3,7 @@
 #include "picturefile.h"
 #include "spritecanvas.h"
 #include "spriteconversion.h"
+#include "spritetesting.h"
 #include "tform2.h"
 
 #include <QtTest>
@@ -18,6 +19,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+
+using namespace spritetesting;
 
 namespace {
 
@@ -552,19 +555,17 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("says");
         QTest::newRow("huge") << "huge.png"
-                              << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a008"
-                                                     "0200000027309c9f0000000b49444154789c6360800100000a"
-                                                     "00017f80745e0000000049454e44ae426082")
+                              << hugePng()
                               << QStringLiteral("слишком велик: 100000 × 100000");
         QTest::newRow("screen too short") << "short.scr" << QByteArray(6900, '\0')
                                           << QStringLiteral("в экране 6912 байт, а в файле 6900");
         QTest::newRow("screen too long") << "long.scr" << QByteArray(7000, '\0')
                                          << QStringLiteral("а в файле 7000");
         QTest::newRow("no pixels") << "empty.bmp"
-                                   << QByteArray::fromHex("424d3600000000000000360000002800000000000000"
-                                                          "00000000010018000000000000000000000000000000"
-                                                          "0000000000000000")
+                                   << emptyBmp()
                                    << QStringLiteral("не удаётся прочитать как рисунок");
+        QTest::newRow("zero size") << "zero.gif" << zeroGif()
+                                   << QStringLiteral("нет ни одного пикселя (0 × 0)");
         QTest::newRow("broken") << "broken.png" << QByteArray("\x89PNG\r\n\x1a\n broken")
                                 << QStringLiteral("не удаётся прочитать как рисунок");
     }
