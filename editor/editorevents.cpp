@@ -37,6 +37,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (Memo2KeyPress(key))
             return true;
         return IsEnter(key) && !(key->modifiers() & ~Qt::KeypadModifier) && IndentNewLine();
+    } else if (watched == Memo2 && event->type() == QEvent::PaletteChange) {
+        EditorPaletteChanged();
     } else if (watched == Memo2->viewport() && event->type() == QEvent::Wheel) {
         // Ctrl+wheel zooms editor, gutter and column together, not the editor alone.
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     SetupStatusBar();
     SetupWindowShortcuts();
     SetupFileWatch();
+    SetupCodeEditing();
     ConnectCommands();
     FormCreate();
 }

@@ -26,6 +26,7 @@ class QSplitter;
 class EmulatorRun;
 class QToolBar;
 class QToolButton;
+class AsmHighlighter;
 class FindBar;
 class NoticeBar;
 class GoToLineBar;
@@ -152,6 +153,7 @@ public:
     NoticeBar* fileChangedNotice() const { return fileChangedBar; }
     SelectionLayers* selectionLayers = nullptr;  // the editor's extra selections
     StatusLine* statusLine = nullptr;  // the status bar's fields
+    AsmHighlighter* highlighter = nullptr;  // the editor's colouring (codeediting.cpp)
 
     // The window's own commands (windowcommands.cpp) and View options (viewoptions.cpp).
     QMenu* RecentFiles1 = nullptr;
@@ -239,6 +241,8 @@ private:
     void SetupViewOptions();
     void SetupWindowShortcuts();
     void SetupFileWatch();
+    void SetupCodeEditing();
+    void EditorPaletteChanged();
     void WatchDocumentFile();
     void DocumentFileChanged(const QString& path);
     void ReloadDocument();
