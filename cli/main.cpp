@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,7 +202,9 @@ int main(int argc, char** argv) {
     PrepareHeapFor(options.source);
     std::string error;
     // Code for standard output gets it to itself: everything else printed goes to standard error.
-    const int codeFd = CodeToStandardOutput(options.output) ? dup(STDOUT_FILENO) : -1;
+    const bool codeToStdout = CodeToStandardOutput(options.output);
+    const int codeFd = codeToStdout ? dup(STDOUT_FILENO) : -1;
+    if (codeToStdout && codeFd < 0) return Fail("standard output", std::strerror(errno));
     if (codeFd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
     SourceInput input;
     if (!input.Open(options.source, error)) return Fail(options.source, error);

@@ -98,6 +98,13 @@ bool Resolve(const std::string& path, Target& target, std::string& error) {
             target.kind = Kind::Opened;
             return true;
         }
+        // As the kernel does (fs.protected_symlinks), a link in a sticky folder that all may
+        // write (/tmp) is followed only when it is ours or the folder owner's: else anyone
+        // could lead our write into a file of ours with a link of theirs.
+        struct stat folder {};
+        if (stat(FolderOf(at).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
+            target.st.st_uid != geteuid() && target.st.st_uid != folder.st_uid)
+            return Fail(error, EACCES);
         std::string to;
         if (!ReadLink(at, to)) return Fail(error, errno);
         if (to.empty()) return Fail(error, ENOENT);

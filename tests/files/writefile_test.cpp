@@ -89,6 +89,24 @@ TEST_F(WriteFileTest, SymbolicLinksAreFollowedToTheFileTheyName) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"absolute", "beside", "chain", "dangling", "real"}));
 }
 
+// In a folder all may write (/tmp), another user's link must not lead a write into our file.
+TEST_F(WriteFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    chmod(shared.c_str(), 01777);
+    const fs::path mine = Make("mine", "mine");
+    fs::create_symlink(mine, shared / "planted");
+    ASSERT_EQ(lchown((shared / "planted").c_str(), 65534, 65534), 0);
+    fs::create_symlink(mine, shared / "own");
+    std::string error;
+    EXPECT_FALSE(Write(shared / "planted", "overwritten", error));
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(Read(mine), "mine");
+    EXPECT_TRUE(Write(shared / "own", "through my own link", error)) << error;
+    EXPECT_EQ(Read(mine), "through my own link");
+}
+
 TEST_F(WriteFileTest, LinksInACircleAreAnError) {
     fs::create_symlink("b", dir / "a");
     fs::create_symlink("a", dir / "b");
