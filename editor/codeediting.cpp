@@ -1,21 +1,92 @@
 // The pieces that make the editor a code editor, wired to the window: colouring, the live
-// check and its marks, the column of addresses, bytes and cycles.
+// check and its marks, the column of addresses, bytes and cycles, the sums of a selection.
 #include "tform1.h"
 
 #include "asmhighlighter.h"
+#include "checkview.h"
+#include "linechanges.h"
+#include "listingcolumn.h"
+#include "livecheck.h"
+#include "statusline.h"
 
-#include <QEvent>
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 void TForm1::SetupCodeEditing()
 {
+    lineChanges = new LineChanges(Memo2->document());
     highlighter = new AsmHighlighter(Memo2->document());
-    highlighter->setScheme(Memo2->palette().color(QPalette::Base));
+    EditorPaletteChanged();
+    liveCheck = new LiveCheck(Memo2, lineChanges, [this] { return encoding; },
+                              [this] { return EditorLineCount(); });
+    checkView = new CheckView(liveCheck, Memo2, Memo3, selectionLayers,
+                              statusLine->addButton(QStringLiteral("checkField")));
+    listingColumn = new ListingColumn(liveCheck, Memo2);
+    marginGrid->addWidget(listingColumn, 0, 1);
+    connect(this, &TForm1::editorFontChanged, listingColumn, &ListingColumn::setColumnFont);
+
+    Addresses1 = new QAction(QStringLiteral("Addresses and bytes"), N1);
+    Addresses1->setObjectName(QStringLiteral("Addresses1"));
+    Addresses1->setCheckable(true);
+    N1->insertAction(IndentNewLines1, Addresses1);
+    connect(Addresses1, &QAction::toggled, listingColumn, &QWidget::setVisible);
+
+    selectionSums = statusLine->addField(QStringLiteral("sumsField"));
+    connect(Memo2, &QPlainTextEdit::selectionChanged, this, &TForm1::ShowSelectionSums);
+    connect(liveCheck, &LiveCheck::checked, this, &TForm1::ShowSelectionSums);
 }
 
 // The editor's palette changed (the system's went dark, or back): the colours follow.
 void TForm1::EditorPaletteChanged()
 {
-    if (highlighter)
-        highlighter->setScheme(Memo2->palette().color(QPalette::Base));
+    if (!highlighter)
+        return;
+    lineChanges->setFormatOnly(true);
+    highlighter->setScheme(Memo2->palette().color(QPalette::Base));
+    lineChanges->setFormatOnly(false);
+}
+
+// What a Spectrum programmer counts by hand: the bytes and T-states of the selected lines,
+// both figures where an instruction branches or repeats.
+void TForm1::ShowSelectionSums()
+{
+    const QTextCursor cursor = Memo2->textCursor();
+    const CheckOutcome* compiled = liveCheck->lastCompiled();
+    if (!cursor.hasSelection() || !compiled) {
+        selectionSums->clear();
+        return;
+    }
+    QTextDocument* document = Memo2->document();
+    const QTextBlock first = document->findBlock(cursor.selectionStart());
+    QTextBlock last = document->findBlock(cursor.selectionEnd());
+    // A selection that ends at the start of a line does not take that line.
+    if (last != first && cursor.selectionEnd() == last.position())
+        last = last.previous();
+    const std::vector<LineCode>& codes = liveCheck->lineCodes();
+    int lines = 0;
+    int64_t bytes = 0;
+    int64_t most = 0;
+    int64_t least = 0;
+    for (int line = first.blockNumber(); line <= last.blockNumber(); ++line) {
+        ++lines;
+        if (line >= int(codes.size()))
+            continue;
+        const LineCode& code = codes[size_t(line)];
+        bytes += code.size;
+        most += code.cycles.first;
+        least += code.cycles.kind == TStates::Kind::Branch || code.cycles.kind == TStates::Kind::Repeat
+                     ? code.cycles.second
+                     : code.cycles.first;
+    }
+    QString cycles = QString::number(most);
+    if (least != most)
+        cycles += QLatin1Char('/') + QString::number(least);
+    selectionSums->setText(QStringLiteral("Выделено строк: %1; байтов: %2; тактов: %3")
+                               .arg(lines)
+                               .arg(bytes)
+                               .arg(cycles));
 }

@@ -27,6 +27,11 @@ class EmulatorRun;
 class QToolBar;
 class QToolButton;
 class AsmHighlighter;
+class CheckView;
+class LineChanges;
+class ListingColumn;
+class LiveCheck;
+class QLabel;
 class FindBar;
 class NoticeBar;
 class GoToLineBar;
@@ -154,6 +159,12 @@ public:
     SelectionLayers* selectionLayers = nullptr;  // the editor's extra selections
     StatusLine* statusLine = nullptr;  // the status bar's fields
     AsmHighlighter* highlighter = nullptr;  // the editor's colouring (codeediting.cpp)
+    LineChanges* lineChanges = nullptr;
+    LiveCheck* liveCheck = nullptr;  // checks the text while typing pauses; never Memo1
+    CheckView* checkView = nullptr;
+    ListingColumn* listingColumn = nullptr;  // View > Addresses and bytes
+    QAction* Addresses1 = nullptr;
+    QLabel* selectionSums = nullptr;  // the status bar's bytes and T-states of a selection
 
     // The window's own commands (windowcommands.cpp) and View options (viewoptions.cpp).
     QMenu* RecentFiles1 = nullptr;
@@ -243,6 +254,7 @@ private:
     void SetupFileWatch();
     void SetupCodeEditing();
     void EditorPaletteChanged();
+    void ShowSelectionSums();
     void WatchDocumentFile();
     void DocumentFileChanged(const QString& path);
     void ReloadDocument();

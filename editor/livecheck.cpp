@@ -1,0 +1,273 @@
+// The live check's own compiler on a thread of its own, and the editor's lines kept for it.
+#include "livecheck.h"
+
+#include "diagnostic.h"
+#include "linechanges.h"
+#include "zxcompiler.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The lines of a check as the assembler reads them, without copying them.
+class InputLines : public SourceText {
+public:
+    explicit InputLines(const CheckInput& input) : input(input) {}
+    int LineCount() const override { return input.count; }
+    std::string_view Line(int i) const override { return input.lines[size_t(i)]; }
+
+private:
+    const CheckInput& input;
+};
+
+// The worker's compiler, kept from one check to the next so that its threads stay.
+class CheckWorker : public QObject {
+public:
+    ZXCompiler checker;
+};
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool HasLabel(std::string_view line)
+{
+    return !line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != ';';
+}
+
+}  // namespace
+
+std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& input)
+{
+    auto outcome = std::make_shared<CheckOutcome>();
+    outcome->revision = input.revision;
+    outcome->lineCount = input.count;
+    const InputLines lines(input);
+    auto add = [&](const Diagnostic& d, const QString& messageLine) {
+        outcome->marks.push_back({d.line, d.severity == Severity::Warning, Utf8(d.Text()), messageLine});
+    };
+    bool encodable = true;
+    for (int i = 0; i < input.count; ++i)
+        encodable = encodable && !input.unencodable[size_t(i)];
+    MessageLog messages;
+    const bool compiled = encodable && checker.Compile(lines, messages);
+    if (compiled) {
+        outcome->compiled = true;
+        outcome->code.assign(checker.code.begin(), checker.code.begin() + checker.codeLength);
+        outcome->lines.resize(size_t(input.count));
+        for (int i = 0; i < outcome->lineCount; ++i) {
+            const LinePlace place = checker.Place(i);
+            LineCode& code = outcome->lines[size_t(i)];
+            code.address = place.address;
+            code.offset = place.offset;
+            code.size = place.size;
+            const Mnemonic m = checker.LineMnemonic(i);
+            if (place.size > 0) {
+                code.shown = LineCode::Bytes;
+                code.cycles = checker.LineTStates(i);
+            } else if (m == Mnemonic::EQU) {
+                code.shown = LineCode::Value;
+                code.address = checker.lineAddress[size_t(i)];
+            } else if (m == Mnemonic::ORG) {
+                // The address the ORG sets is where the next line stands.
+                code.shown = LineCode::Address;
+                if (i + 1 < outcome->lineCount)
+                    code.address = checker.Place(i + 1).address;
+            } else if (HasLabel(input.lines[size_t(i)])) {
+                code.shown = LineCode::Address;
+            }
+        }
+        for (const Diagnostic& d : checker.Warnings())
+            add(d, QString());
+        return outcome;
+    }
+    // Compile's own message line for its error, beside the reason.
+    QString firstMessage;
+    int firstLine = -1;
+    if (const Diagnostic* first = encodable ? checker.FirstError() : nullptr) {
+        firstLine = first->line;
+        if (!messages.lines.empty())
+            firstMessage = Utf8(messages.lines.back());
+    }
+    // A line with a character outside the encoding is checked as an empty one.
+    CheckInput cleaned;
+    const CheckInput* checked = &input;
+    if (!encodable) {
+        cleaned.lines = input.lines;
+        cleaned.count = input.count;
+        for (size_t i = 0; i < cleaned.lines.size(); ++i)
+            if (input.unencodable[i])
+                cleaned.lines[i].clear();
+        checked = &cleaned;
+    }
+    const CheckResult result = checker.Check(InputLines(*checked));
+    size_t warning = 0;
+    auto takeWarningsBefore = [&](int line) {
+        for (; warning < result.warnings.size() && result.warnings[warning].line < line; ++warning)
+            add(result.warnings[warning], QString());
+    };
+    for (int i = 0; i < outcome->lineCount; ++i) {
+        if (!input.unencodable[size_t(i)])
+            continue;
+        CheckMark mark;
+        mark.line = i;
+        outcome->marks.push_back(mark);  // its reason is worded on the window's side
+    }
+    for (const Diagnostic& d : result.errors) {
+        takeWarningsBefore(d.line);
+        add(d, d.line == firstLine ? firstMessage : QString());
+    }
+    takeWarningsBefore(outcome->lineCount);
+    std::stable_sort(outcome->marks.begin(), outcome->marks.end(),
+                     [](const CheckMark& a, const CheckMark& b) { return a.line < b.line; });
+    return outcome;
+}
+
+LiveCheck::LiveCheck(QPlainTextEdit* editor, LineChanges* changes,
+                     std::function<TextEncoding()> encoding, std::function<int()> lineCount)
+    : QObject(editor), editor(editor), encoding(std::move(encoding)), lineCount(std::move(lineCount))
+{
+    timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(kPause);
+    connect(timer, &QTimer::timeout, this, &LiveCheck::start);
+    thread = new QThread(this);
+    worker = new CheckWorker;
+    worker->moveToThread(thread);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    thread->start();
+    connect(changes, &LineChanges::linesReplaced, this, &LiveCheck::textChanged);
+}
+
+LiveCheck::~LiveCheck()
+{
+    thread->quit();
+    thread->wait();
+}
+
+void LiveCheck::setPause(int milliseconds)
+{
+    timer->setInterval(milliseconds);
+}
+
+int LiveCheck::pause() const
+{
+    return timer->interval();
+}
+
+bool LiveCheck::checking() const
+{
+    return busy || timer->isActive();
+}
+
+void LiveCheck::checkSoon()
+{
+    inputValid = false;
+    timer->start(0);
+}
+
+void LiveCheck::encodeLine(CheckInput& lines, const QTextBlock& block) const
+{
+    QString unused;
+    const size_t i = size_t(block.blockNumber());
+    lines.unencodable[i] = !AssemblerLineBytes(block.text(), encoding(), lines.lines[i], unused);
+}
+
+void LiveCheck::textChanged(int first, int removed, int added)
+{
+    ++revision;
+    // The check's own copy of the lines follows the edit; a copy still being checked is
+    // left to the worker.
+    if (inputValid) {
+        if (input.use_count() > 1)
+            input = std::make_shared<CheckInput>(*input);
+        ReplaceLines(input->lines, first, removed, added, std::string());
+        ReplaceLines(input->unencodable, first, removed, added, uint8_t(0));
+        const int blocks = editor->document()->blockCount();
+        if (int(input->lines.size()) != blocks) {
+            inputValid = false;
+        } else {
+            QTextBlock block = editor->document()->findBlockByNumber(first);
+            for (int i = 0; i < added && block.isValid(); ++i, block = block.next())
+                encodeLine(*input, block);
+        }
+    }
+    // The marks and the column's lines move with the text until the next check.
+    std::vector<CheckMark> moved;
+    for (const CheckMark& mark : shownMarks) {
+        if (mark.line > first && mark.line < first + removed)
+            continue;
+        CheckMark copy = mark;
+        if (mark.line >= first + removed)
+            copy.line += added - removed;
+        moved.push_back(copy);
+    }
+    shownMarks = std::move(moved);
+    ReplaceLines(codes, first, removed, added, LineCode());
+    timer->start();
+}
+
+std::shared_ptr<const CheckInput> LiveCheck::snapshot()
+{
+    const int blocks = editor->document()->blockCount();
+    if (!inputValid) {
+        input = std::make_shared<CheckInput>();
+        input->lines.resize(size_t(blocks));
+        input->unencodable.assign(size_t(blocks), 0);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            encodeLine(*input, block);
+        inputValid = true;
+    } else if (input.use_count() > 1) {
+        input = std::make_shared<CheckInput>(*input);
+    }
+    input->revision = revision;
+    input->count = qBound(0, lineCount(), blocks);
+    return input;
+}
+
+void LiveCheck::start()
+{
+    if (busy) {
+        again = true;
+        return;
+    }
+    busy = true;
+    again = false;
+    std::shared_ptr<const CheckInput> lines = snapshot();
+    auto* checkWorker = static_cast<CheckWorker*>(worker);
+    QMetaObject::invokeMethod(worker, [this, checkWorker, lines] {
+        std::shared_ptr<CheckOutcome> outcome = RunCheck(checkWorker->checker, *lines);
+        QMetaObject::invokeMethod(this, [this, outcome] { finished(outcome); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void LiveCheck::finished(std::shared_ptr<CheckOutcome> outcome)
+{
+    busy = false;
+    if (again || outcome->revision != revision) {
+        // The text changed meanwhile: what was found is for another text.
+        if (!timer->isActive())
+            timer->start();
+        return;
+    }
+    for (CheckMark& mark : outcome->marks) {
+        if (!mark.reason.isEmpty())
+            continue;
+        // A character outside the encoding, worded as Compile words it.
+        const QString text = editor->document()->findBlockByNumber(mark.line).text();
+        std::string bytes;
+        QString bad;
+        AssemblerLineBytes(text, encoding(), bytes, bad);
+        mark.reason = QStringLiteral("символ «%1» не входит в кодовую страницу 1251").arg(bad);
+    }
+    shownMarks = outcome->marks;
+    if (outcome->compiled) {
+        codes = outcome->lines;
+        compiledOutcome = std::move(outcome);
+    }
+    emit checked();
+}

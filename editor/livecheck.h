@@ -1,0 +1,107 @@
+// The live check: when typing pauses, a compiler of its own checks the editor's text in the
+// assembler's every-error mode, off the window's thread, and keeps what it found line by line.
+#pragma once
+
+#include "documenttext.h"
+#include "tstates.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPlainTextEdit;
+class QTextBlock;
+class QThread;
+class QTimer;
+class LineChanges;
+
+// A faulty line, or one that looks wrong although it assembles.
+struct CheckMark {
+    int line = 0;  // 0-based
+    bool warning = false;
+    QString reason;       // the assembler's reason, Russian
+    QString messageLine;  // the line Compile writes for it ("Строка 3: Ошибка"); "" if none
+};
+
+// What the column shows beside a line, from a check that compiled the text.
+struct LineCode {
+    enum Shown : uint8_t { Nothing, Address, Bytes, Value };
+    Shown shown = Nothing;
+    int32_t address = 0;  // the address count, or an EQU's value
+    uint32_t offset = 0;  // its bytes in the outcome's code
+    uint32_t size = 0;
+    TStates cycles;
+};
+
+struct CheckOutcome {
+    long revision = 0;     // of the text checked
+    int lineCount = 0;     // lines the assembler counted
+    bool compiled = false;  // no error: the lines' code below holds
+    std::vector<CheckMark> marks;  // by line; errors and warnings
+    std::vector<LineCode> lines;   // per line, when compiled
+    std::vector<uint8_t> code;
+};
+
+// The lines to check, as the assembler reads them; shared with the worker without copying
+// until the editor changes them while it checks.
+struct CheckInput {
+    long revision = 0;
+    int count = 0;  // the lines the assembler counts: an empty last one does not
+    std::vector<std::string> lines;
+    std::vector<uint8_t> unencodable;  // per line: a character outside the encoding
+};
+
+// Runs one check: the text compiled, or on failure checked for every faulty line.
+std::shared_ptr<CheckOutcome> RunCheck(class ZXCompiler& checker, const CheckInput& input);
+
+class LiveCheck : public QObject {
+    Q_OBJECT
+
+public:
+    LiveCheck(QPlainTextEdit* editor, LineChanges* changes, std::function<TextEncoding()> encoding,
+              std::function<int()> lineCount);
+    ~LiveCheck() override;
+
+    static constexpr int kPause = 300;  // ms of no typing before a check
+    void setPause(int milliseconds);
+    int pause() const;
+
+    // The last outcome, its lines moved with the edits made since; the column keeps the code
+    // of the last check that compiled.
+    const std::vector<CheckMark>& marks() const { return shownMarks; }
+    const CheckOutcome* lastCompiled() const { return compiledOutcome.get(); }
+    const std::vector<LineCode>& lineCodes() const { return codes; }
+    bool checking() const;
+    // Checks at once instead of after the pause (the encoding changed, a test).
+    void checkSoon();
+
+signals:
+    // A check finished and its marks are shown.
+    void checked();
+
+private:
+    void textChanged(int first, int removed, int added);
+    void start();
+    void finished(std::shared_ptr<CheckOutcome> outcome);
+    std::shared_ptr<const CheckInput> snapshot();
+    void encodeLine(CheckInput& lines, const QTextBlock& block) const;
+
+    QPlainTextEdit* editor;
+    std::function<TextEncoding()> encoding;
+    std::function<int()> lineCount;
+    QTimer* timer;
+    QThread* thread;
+    QObject* worker;  // lives in thread, owns the checking compiler
+    std::shared_ptr<CheckInput> input;  // kept in step with the editor's lines
+    bool inputValid = false;
+    long revision = 0;
+    bool busy = false;
+    bool again = false;
+    std::vector<CheckMark> shownMarks;
+    std::shared_ptr<const CheckOutcome> compiledOutcome;
+    std::vector<LineCode> codes;  // compiledOutcome's lines, moved with the edits
+};
