@@ -198,7 +198,7 @@ private slots:
         clock.start();
         QTest::keyClicks(w->Memo2, "        LD A,300");
         QVERIFY(checked.wait(3000));
-        QVERIFY(clock.elapsed() >= 300);
+        QVERIFY(clock.elapsed() >= 285);  // a coarse timer may fire 5 % early
         QCOMPARE(MarkedLines(w->liveCheck), QStringList{"1"});
     }
 
