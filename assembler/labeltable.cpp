@@ -167,6 +167,7 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
         duplicateLabels_.insert(duplicateLabels_.end(), span.duplicates.begin(), span.duplicates.end());
         std::vector<uint32_t>().swap(span.labelled);  // its room serves the code later
     }
+    std::sort(duplicateLabels_.begin(), duplicateLabels_.end());
     labelsIndexed_ = true;
 
     // Sizes depend on the text of the line and on which labels exist, never on where the

@@ -133,6 +133,9 @@ public:
     CheckResult Check(const SourceText& source);
     // After a successful Compile: what looks wrong although it assembles.
     std::vector<Diagnostic> Warnings() const;
+    // The labels written again on a later line, as their entries in lineLabel (the k of
+    // LabelledLine and Text), sorted: every use of such a label goes to the first line.
+    const std::vector<uint32_t>& RepeatedLabels() const { return duplicateLabels_; }
 
     // The value a label stands for, as the lookups of expressions and DEFW see it:
     // false when no line has the label or its EQU has no value yet.

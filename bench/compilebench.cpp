@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "listing.h"
 #include "sourcegen.h"
 #include "source.h"
 #include "zxcompiler.h"
@@ -61,8 +62,34 @@ void CompileSource(benchmark::State& state, bench::SourceKind kind)
     state.counters["code"] = static_cast<double>(prepared.generated.codeBytes);
 }
 
+// The listing of a compiled source, against the compile itself (same arguments).
+void ListSource(benchmark::State& state)
+{
+    const Prepared& prepared = PreparedSource(bench::SourceKind::Mixed, static_cast<int>(state.range(0)));
+    ZXCompiler compiler;
+    compiler.threads = static_cast<int>(state.range(1));
+    MessageLog messages;
+    if (!compiler.Compile(prepared.source, messages)) {
+        state.SkipWithError("Compile failed");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string listing = Listing(compiler, prepared.source);
+        bytes = listing.size();
+        benchmark::DoNotOptimize(listing.data());
+    }
+    state.SetItemsProcessed(state.iterations() * prepared.generated.lines);
+    state.counters["listing"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
+BENCHMARK(ListSource)
+    ->ArgsProduct({{20000, 1000000}, {0, 1}})
+    ->ArgNames({"", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CompileSource, Mixed, bench::SourceKind::Mixed)
     ->ArgsProduct({{5000, 20000, 100000, 1000000}, {0, 1}})
     ->ArgNames({"", "threads"})

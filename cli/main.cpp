@@ -15,6 +15,7 @@
 
 #include "codefile.h"
 #include "convertcommand.h"
+#include "reports.h"
 #include "runoption.h"
 #include "source.h"
 #include "sourceinput.h"
@@ -29,7 +30,7 @@ constexpr int kExitSourceError = 1;
 constexpr int kExitFailure = 2;
 
 constexpr const char* kUsage =
-    "Usage: kovrask-asm SOURCE [-o CODE] [--tap|--tzx|--sna|--z80 FILE]...\n"
+    "Usage: kovrask-asm SOURCE [-o CODE] [-l LISTING] [--symbols FILE] [--tap|--tzx|--sna|--z80 FILE]...\n"
     "Assembles the Z80 source file SOURCE into the raw code file CODE\n"
     "(default: SOURCE with its extension replaced by .zx-code).\n"
     "\n"
@@ -50,6 +51,7 @@ struct Options {
     int threads = 0;
     SpectrumFiles spectrum;
     RunRequest run;
+    Reports reports;
 };
 
 int Fail(const std::string& what, const std::string& reason) {
@@ -74,6 +76,7 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(kReportsUsage, stdout);
             std::fputs(kSpectrumUsage, stdout);
             std::fputs(kRunUsage, stdout);
             std::fputs(kConvertUsage, stdout);
@@ -108,6 +111,9 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         const int taken = ParseSpectrumOption(args, i, options.spectrum, problem);
         if (taken < 0) return UsageError(problem);
         if (taken > 0) continue;
+        const int takenByReports = ParseReportOption(args, i, options.reports, problem);
+        if (takenByReports < 0) return UsageError(problem);
+        if (takenByReports > 0) continue;
         const int takenByRun = ParseRunOption(args, i, options.run, problem);
         if (takenByRun < 0) return UsageError(problem);
         if (takenByRun > 0) continue;
@@ -129,14 +135,14 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
 // A large source costs the kernel thousands of page faults for its tables: one heap
 // region sized for them, marked for 2 MiB pages where the system offers them, takes
 // most of that away. Everything is then allocated from that region.
-void PrepareHeapFor(const std::string& path) {
+void PrepareHeapFor(const std::string& path, bool listing) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(M_MMAP_THRESHOLD)
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < (8 << 20) ||
         static_cast<size_t>(st.st_size) > SourceBuffer::kMaxBytes)
         return;  // small, or refused anyway
-    // The tables and the code take about three times the source.
-    const size_t bytes = static_cast<size_t>(st.st_size) * 4;
+    // The tables and the code take about three times the source, a listing as much again.
+    const size_t bytes = static_cast<size_t>(st.st_size) * (listing ? 8 : 4);
     mallopt(M_MMAP_THRESHOLD, 512 << 20);  // big blocks from the heap too, not separate mappings
     mallopt(M_TRIM_THRESHOLD, 1 << 30);    // and the region stays once freed
     void* block = std::malloc(bytes);
@@ -149,6 +155,7 @@ void PrepareHeapFor(const std::string& path) {
     std::free(block);
 #else
     (void)path;
+    (void)listing;
 #endif
 }
 
@@ -199,7 +206,7 @@ int main(int argc, char** argv) {
 
     ZXCompiler compiler;
     compiler.threads = options.threads;
-    PrepareHeapFor(options.source);
+    PrepareHeapFor(options.source, !options.reports.listing.empty());
     std::string error;
     // Code for standard output gets it to itself: everything else printed goes to standard error.
     const bool codeToStdout = CodeToStandardOutput(options.output);
@@ -216,7 +223,9 @@ int main(int argc, char** argv) {
     // outputs must come from them.
     auto sourceChanged = [&] { return input.Changed(); };
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
+    PrintDiagnostics(options.reports, options.source, compiler, source, compiled);
     if (!compiled) return kExitSourceError;
+    if (std::string what; !WriteReports(options.reports, compiler, source, what, error)) return Fail(what, error);
 
     if (options.spectrum.Any()) {
         std::string what;

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "listing.h"
 #include "source.h"
+#include "symbolfile.h"
 #include "zxcompiler.h"
 
 namespace {
@@ -21,6 +23,8 @@ struct Result {
     std::vector<std::string> messages;
     // Per line: address, offset and size of its bytes, as Place gives them, and its T-states.
     std::vector<int64_t> places;
+    std::string listing;
+    std::string symbols;
 };
 
 [[noreturn]] void Fail(const char* what) {
@@ -43,6 +47,8 @@ Result Run(ZXCompiler& compiler, const SourceText& source) {
             const TStates t = compiler.LineTStates(i);
             r.places.insert(r.places.end(), {p.address, p.offset, p.size, static_cast<int>(t.kind), t.first, t.second});
         }
+        r.listing = Listing(compiler, source);
+        r.symbols = SymbolFile(compiler);
     }
     return r;
 }
@@ -100,6 +106,14 @@ void CheckSuccess(const ZXCompiler& compiler, const Result& r, int lineCount) {
         laid.insert(laid.end(), p.bytes.begin(), p.bytes.end());
     }
     if (laid != r.code) Fail("the lines' bytes laid end to end are not the code");
+    // The listing: a line for every source line, and one for every further four bytes.
+    size_t expected = static_cast<size_t>(lineCount);
+    for (int i = 0; i < lineCount; ++i) {
+        const size_t size = compiler.Place(i).size;
+        if (size > kListingBytesPerLine) expected += (size - 1) / kListingBytesPerLine;
+    }
+    if (static_cast<size_t>(std::count(r.listing.begin(), r.listing.end(), '\n')) != expected)
+        Fail("the listing has another number of lines");
 }
 
 void Same(const Result& a, const Result& b, const char* what) {
@@ -109,6 +123,8 @@ void Same(const Result& a, const Result& b, const char* what) {
                           : a.lineAddress != b.lineAddress                           ? "addresses"
                           : a.messages != b.messages                                 ? "messages"
                           : a.places != b.places                                     ? "line places"
+                          : a.listing != b.listing                                   ? "listing"
+                          : a.symbols != b.symbols                                   ? "symbol file"
                                                                                      : nullptr;
     if (!differs) return;
     std::fprintf(stderr, "compile_fuzzer: the %s gave other %s\n", what, differs);

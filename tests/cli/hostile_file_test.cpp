@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "asm_test.h"
@@ -53,7 +54,21 @@ TEST_F(HostileFileTest, BinaryJunkFailsWithOneErrorLineAndWritesNoCode) {
     const auto r = Asm(src);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(IsErrorLine(LastLine(r.out))) << LastLine(r.out);
-    EXPECT_EQ(r.err, "");
+    // Standard error holds the source's errors and warnings, at most 100 errors, and nothing else.
+    std::istringstream err(r.err);
+    int errors = 0, lines = 0;
+    for (std::string line; std::getline(err, line); ++lines) {
+        const std::string at = src.string() + ":";
+        if (line == src.string() + ": ещё ошибок: " + line.substr(line.rfind(' ') + 1)) continue;
+        ASSERT_EQ(line.rfind(at, 0), 0u) << line;
+        const size_t kind = line.find(": ", at.size());
+        ASSERT_NE(kind, std::string::npos) << line;
+        const std::string rest = line.substr(kind + 2);
+        EXPECT_TRUE(rest.rfind("error: ", 0) == 0 || rest.rfind("warning: ", 0) == 0) << line;
+        errors += rest.rfind("error: ", 0) == 0;
+    }
+    EXPECT_GE(errors, 1);
+    EXPECT_LE(errors, 100);
     EXPECT_FALSE(fs::exists(dir / "junk.zx-code"));
 }
 

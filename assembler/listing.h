@@ -1,0 +1,18 @@
+// The listing of a compilation: every source line with its address, bytes and T-states.
+#pragma once
+
+#include <string>
+
+#include "source.h"
+#include "zxcompiler.h"
+
+// After a successful Compile of source: one line per source line,
+//     NUMBER  ADDRESS  BYTES        T-STATES  SOURCE
+// the number right-aligned, the address in hex (for an EQU line its value, with "=" in
+// place of the bytes), up to four bytes in hex, the T-states of an instruction ("7",
+// "13/8"), then the line as written. Bytes past the fourth follow on continuation lines
+// that hold only an address and bytes. "" when the compiler holds no compilation.
+std::string Listing(const ZXCompiler& compiler, const SourceText& source);
+
+// The bytes a listing line holds.
+inline constexpr size_t kListingBytesPerLine = 4;
