@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "codefile.h"
+#include "debugcontroller.h"
 #include "programimage.h"
 #include "source.h"
 #include "unit1.h"
@@ -43,7 +44,10 @@ QString ByteCount(int count)
 bool TForm1::CompileDocument()
 {
     LineList source;
-    return CompileLines(source);
+    const bool compiled = CompileLines(source);
+    if (debugger)
+        debugger->documentCompiled(compiled ? &source : nullptr);
+    return compiled;
 }
 
 // Compile on the editor's lines as the assembler reads them; source keeps them, so that the

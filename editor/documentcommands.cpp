@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "codefile.h"
+#include "debugcontroller.h"
 #include "source.h"
 #include "unit1.h"
 
@@ -19,6 +20,8 @@ void TForm1::UpdateCaption()
     if (modified)
         caption += QLatin1Char('*');
     setWindowTitle(caption);
+    if (debugger)
+        debugger->documentShown(fileName);
 }
 
 int TForm1::EditorLineCount() const

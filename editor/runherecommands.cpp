@@ -1,6 +1,7 @@
 // Run here: the compiled program started in the built-in Spectrum, in a window beside the editor.
 #include "tform1.h"
 
+#include "debugcontroller.h"
 #include "emulator.h"
 #include "launch.h"
 #include "programimage.h"
@@ -79,22 +80,30 @@ void TForm1::SetupRunHereButton()
 
 void TForm1::RunHere()
 {
+    // Run here runs the program as it is, without the debugger.
+    if (debugger)
+        debugger->endSession();
+    const QString failure = QStringLiteral("Не удалось запустить программу: ");
     spectrum::ProgramImage image;
-    if (!CompileProgram(image, QStringLiteral("Не удалось запустить программу: ")))
-        return;
+    if (CompileProgram(image, failure))
+        StartInRunHere(image, failure);
+}
+
+bool TForm1::StartInRunHere(const spectrum::ProgramImage& image, const QString& failure)
+{
     const std::string romPath = spectrum::FindSpectrumRom();
     if (romPath.empty()) {
         dialogs->showMessage(this, QStringLiteral("ПЗУ Spectrum 48K не найдено. Установите пакет "
                                                   "Debian opense-basic: в нём свободное ПЗУ "
                                                   "/usr/share/spectrum-roms/opense.rom."));
-        return;
+        return false;
     }
     std::vector<uint8_t> rom;
     spectrum::ProgramStart start;
     std::string error;
     if (!spectrum::ReadRom(romPath, rom, error) || !spectrum::PrepareProgramStart(image, rom, start, error)) {
-        dialogs->showError(this, QStringLiteral("Не удалось запустить программу: ") + FromLocal(error));
-        return;
+        dialogs->showError(this, failure + FromLocal(error));
+        return false;
     }
     const bool first = runHereWindow_ == nullptr;
     if (first)
@@ -115,4 +124,5 @@ void TForm1::RunHere()
     runHereWindow_->show();
     runHereWindow_->raise();
     runHereWindow_->activateWindow();
+    return true;
 }

@@ -14,7 +14,7 @@ class SelectionLayers : public QObject {
     Q_OBJECT
 
 public:
-    enum Layer { CurrentLine, Matches, Marks, LayerCount };
+    enum Layer { CurrentLine, Debugging, Matches, Marks, LayerCount };
 
     explicit SelectionLayers(QPlainTextEdit* editor);
 

@@ -1,6 +1,7 @@
 // The main window's table of contents: its set-up steps, the described event table, its lifetime.
 #include "tform1.h"
 
+#include "debugcontroller.h"
 #include "editorfonts.h"
 #include "emulatorrun.h"
 #include "recentfiles.h"
@@ -53,10 +54,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), dialogs(&widgetDialogs)
     SetupCodeEditing();
     ConnectCommands();
     FormCreate();
+    SetupDebugger();
 }
 
 TForm1::~TForm1()
 {
+    delete debugger;  // it watches the controls below
     // The controls outlive this part of the window: nothing of theirs may call back into it.
     for (QObject* watched : {static_cast<QObject*>(Memo2), static_cast<QObject*>(Memo2->viewport()),
                              static_cast<QObject*>(Memo1), static_cast<QObject*>(Memo1->viewport()),

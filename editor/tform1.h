@@ -40,6 +40,7 @@ class QVBoxLayout;
 class SelectionLayers;
 class StatusLine;
 class RunHereWindow;
+class DebugController;
 
 namespace spectrum {
 struct ProgramImage;
@@ -96,6 +97,10 @@ public:
     void OpenFromOtherAssembler();
     // That window: null until the first Run here; closing it stops its machine.
     RunHereWindow* runHereWindow() const { return runHereWindow_; }
+    // The debugger: breakpoints, Debug and the steps (debugcommands.cpp, debugcontroller.*).
+    DebugController* debugger = nullptr;
+    // True while a command replaces the whole text (New, Open), not the user's editing.
+    bool replacingText() const { return settingText; }
     QAction* RunHere1 = nullptr;
     QToolButton* RunHereButton = nullptr;
     // The gutter (gutter.cpp).
@@ -262,6 +267,7 @@ private:
     void SetupRunHereCommand();
     void SetupConvertCommand();
     void SetupRunHereButton();
+    void SetupDebugger();
     void SetupDialogs();
     void SetupStatusBar();
     void ConnectCommands();
@@ -287,6 +293,10 @@ private:
     void DropCompiledCode();
     void ShowCompiledProgram(const LineList& source);
     bool CompileProgram(spectrum::ProgramImage& image, const QString& failure);
+    // Starts a compiled program in the Run here window, beside the editor; false after
+    // telling the user why it cannot start.
+    bool StartInRunHere(const spectrum::ProgramImage& image, const QString& failure);
+    bool StartDebugging(bool stopAtEntry);
     QString ChooseFile(const EditorFileDialog& dialog);
     QString ChooseTapeFile(TapeChoice& choice);
     QString DialogStartPath(const EditorFileDialog& dialog) const;

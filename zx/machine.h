@@ -44,6 +44,8 @@ struct CpuState {
     uint8_t i = 0, r = 0, im = 0;
     bool iff1 = false, iff2 = false;
     bool halted = false;
+
+    friend bool operator==(const CpuState&, const CpuState&) = default;
 };
 
 // T-states of one instruction, and of the interrupt the CPU took right after it (0 if none).

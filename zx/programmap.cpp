@@ -67,7 +67,10 @@ ProgramMap::ProgramMap(const ZXCompiler& compiler, const ProgramImage& image)
     }
     for (int line = 0; line < lineCount_; ++line) {
         const LinePlace place = compiler.Place(line);
-        if (place.size > 0) code_.push_back({place.offset, place.size, line, compiler.LineTStates(line)});
+        if (place.size == 0) continue;
+        const Mnemonic m = compiler.LineMnemonic(line);
+        const bool data = m == Mnemonic::DEFB || m == Mnemonic::DEFW || m == Mnemonic::DEFM || m == Mnemonic::DEFS;
+        code_.push_back({place.offset, place.size, line, compiler.LineTStates(line), data});
     }
     const LabelColumn& labels = compiler.lineLabel;
     for (size_t k = 0; k < labels.LabelledCount(); ++k) {
@@ -102,6 +105,11 @@ int ProgramMap::LineSize(int line) const {
 TStates ProgramMap::LineTStates(int line) const {
     const CodeLine* c = CodeLineOf(line);
     return c ? c->tStates : TStates{};
+}
+
+bool ProgramMap::IsDataLine(int line) const {
+    const CodeLine* c = CodeLineOf(line);
+    return c && c->data;
 }
 
 std::string_view ProgramMap::LineLabel(int line) const {

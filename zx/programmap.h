@@ -36,6 +36,8 @@ public:
     std::string_view LineLabel(int line) const;
     // The line whose bytes hold the address; -1 outside the program.
     int LineAt(uint32_t address) const;
+    // Whether the line's bytes are data (DEFB, DEFW, DEFM, DEFS) rather than an instruction.
+    bool IsDataLine(int line) const;
     // The first line from `line` on that makes bytes; -1 when none does.
     int CodeLineFrom(int line) const;
 
@@ -57,6 +59,7 @@ private:
         uint32_t size;
         int line;
         TStates tStates;
+        bool data;
     };
     const CodeLine* CodeLineOf(int line) const;
 

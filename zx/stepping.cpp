@@ -85,6 +85,7 @@ StepStart BeginStep(Machine& machine, StepKind kind, const StepOptions& options)
     const StepResult ran = machine.StepInstruction();
 
     StepStart step;
+    step.instructionTStates = ran.instruction;
     if (kind == StepKind::Out) {
         if (returns && machine.Sp() > sp) return step;
         step.done = false;
@@ -109,6 +110,16 @@ StepStart BeginStep(Machine& machine, StepKind kind, const StepOptions& options)
     }
     step.done = false;
     return step;
+}
+
+StopReason FinishInterruptEntry(Machine& machine) {
+    const CpuState s = machine.State();
+    // IM 2 reads its vector's low byte as FFh from the floating bus; IM 0 gets RST 38h from it.
+    const uint16_t handler = s.im == 2 ? machine.PeekWord(static_cast<uint16_t>(s.i << 8 | 0xFF)) : 0x0038;
+    // Taken at the frame's start, after an instruction that may have run past it.
+    constexpr int kLatestEntry = kInterruptTStates + 23 + 19;
+    if (s.pc != handler || machine.FrameTState() > kLatestEntry) return StopReason::Limit;
+    return machine.RunFor(kFrameTStates, ReturnTo(machine.PeekWord(s.sp), static_cast<uint16_t>(s.sp + 2))).reason;
 }
 
 Machine::Condition ReachAddress(uint16_t address) {

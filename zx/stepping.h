@@ -34,6 +34,8 @@ struct StepOptions {
 // A step once its first instruction has run: done, or what the rest of the run must wait for.
 struct StepStart {
     bool done = true;
+    // The T-states of the first instruction alone, as the listing counts them (no interrupt).
+    int instructionTStates = 0;
     // Holds after the instruction that ends the step; asked after every instruction of
     // the run that follows (Machine::RunFor).
     Machine::Condition until;
@@ -46,5 +48,10 @@ StepStart BeginStep(Machine& machine, StepKind kind, const StepOptions& options 
 
 // Run to an address: holds once PC stands there.
 Machine::Condition ReachAddress(uint16_t address);
+
+// A run of whole frames ends with the next frame's interrupt just taken, so a program
+// paused there would stand at the ROM's handler: this runs the handler to its return
+// (a breakpoint in it stops it there). Limit when PC is at no handler just entered.
+StopReason FinishInterruptEntry(Machine& machine);
 
 }  // namespace spectrum

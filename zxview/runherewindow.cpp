@@ -99,6 +99,7 @@ void RunHereWindow::ConnectCommands()
     timer_.setInterval(kFrameMilliseconds);
     connect(&timer_, &QTimer::timeout, this, &RunHereWindow::OnTimer);
     connect(pauseAction_, &QAction::toggled, this, &RunHereWindow::pause);
+    connect(pauseAction_, &QAction::triggered, this, &RunHereWindow::pauseTriggered);
     connect(resetAction_, &QAction::triggered, this, &RunHereWindow::reset);
     connect(scaleGroup_, &QActionGroup::triggered, this, [this](QAction* action) { setScale(action->data().toInt()); });
     if (soundAction_)
@@ -137,6 +138,7 @@ void RunHereWindow::reset()
     clock_.start();
     framesSinceClock_ = 0;
     ShowFrame();
+    emit restarted();
 }
 
 void RunHereWindow::pause(bool paused)
@@ -163,7 +165,10 @@ bool RunHereWindow::runFrame()
         return false;
     const uint64_t from = machine_->TStates();
     const bool level = machine_->BeeperLevel();
-    const spectrum::RunResult run = machine_->RunFrames(1);
+    const spectrum::RunResult run =
+        runCondition_ ? machine_->RunFor(static_cast<uint64_t>(spectrum::kFrameTStates - machine_->FrameTState()),
+                                         runCondition_)
+                      : machine_->RunFrames(1);
     if (sound_)
         sound_->play(machine_->TakeBeeperEdges(), from, machine_->TStates(), level);
     ShowFrame();
@@ -192,6 +197,11 @@ void RunHereWindow::OnTimer()
 void RunHereWindow::refreshScreen()
 {
     ShowFrame();
+}
+
+void RunHereWindow::setRunCondition(spectrum::Machine::Condition condition)
+{
+    runCondition_ = std::move(condition);
 }
 
 void RunHereWindow::ShowFrame()
@@ -256,6 +266,7 @@ void RunHereWindow::UpdateCaption()
 void RunHereWindow::StopMachine()
 {
     timer_.stop();
+    runCondition_ = nullptr;
     sound_.reset();
     if (machine_)
         keyboard_.releaseAll(*machine_);

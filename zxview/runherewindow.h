@@ -40,6 +40,9 @@ public:
     bool runFrame();
     // Draws the machine's picture again (after its memory was changed from outside).
     void refreshScreen();
+    // Asked after every instruction of the window's runs (a debugger's step); a run that
+    // it stops ends as one stopped at a breakpoint does. None by default.
+    void setRunCondition(spectrum::Machine::Condition condition);
 
     void setScale(int scale);
     int scale() const;
@@ -52,6 +55,10 @@ signals:
     void stopped(spectrum::StopReason reason);
     // The window was closed and its machine is gone.
     void machineStopped();
+    // The user pressed Pause or let the machine go on (not when pause is called).
+    void pauseTriggered(bool paused);
+    // Reset put the program back at its entry.
+    void restarted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +94,7 @@ private:
     QElapsedTimer clock_;
     long framesSinceClock_ = 0;
     std::vector<uint32_t> pixels_;
+    spectrum::Machine::Condition runCondition_;
     bool paused_ = false;
     bool wantSound_ = true;
 };

@@ -61,6 +61,9 @@ TEST_F(ProgramMapTest, LinesAndAddressesBothWays) {
         EXPECT_EQ(FormatTStates(map.LineTStates(row.line)), row.tStates);
         for (int k = 0; k < row.size; ++k) EXPECT_EQ(map.LineAt(static_cast<uint32_t>(row.address + k)), row.line);
     }
+    EXPECT_TRUE(map.IsDataLine(9));
+    EXPECT_FALSE(map.IsDataLine(10));
+    EXPECT_FALSE(map.IsDataLine(4));
     EXPECT_EQ(map.LineAt(0x7FFF), -1);
     EXPECT_EQ(map.LineAt(0x8009), -1);
     EXPECT_EQ(map.LineAt(0x0038), -1);

@@ -201,6 +201,27 @@ TEST_F(SteppingTest, IntoAHaltStopsInTheHandlerWhenAskedFor) {
     EXPECT_EQ(Line(), 13);
 }
 
+// A run of frames ends with the next interrupt just taken; Pause there finishes the handler
+// so that the program, not the ROM, is what the user sees.
+TEST_F(SteppingTest, APauseAtAFramesEndFinishesTheInterruptFirst) {
+    Start(kProgram);
+    if (IsSkipped()) return;
+    RunToLine(14);
+    ASSERT_EQ(machine->RunFrames(1).reason, StopReason::Limit);
+    ASSERT_EQ(machine->Pc(), 0x0038);
+    EXPECT_EQ(FinishInterruptEntry(*machine), StopReason::Condition);
+    EXPECT_EQ(Line(), 14);
+    // Anywhere else nothing runs.
+    const uint64_t t = machine->TStates();
+    EXPECT_EQ(FinishInterruptEntry(*machine), StopReason::Limit);
+    EXPECT_EQ(machine->TStates(), t);
+    // A breakpoint in the handler stops it there.
+    ASSERT_EQ(machine->RunFrames(1).reason, StopReason::Limit);
+    machine->SetBreakpoint(0x0039, true);
+    EXPECT_EQ(FinishInterruptEntry(*machine), StopReason::Breakpoint);
+    EXPECT_EQ(machine->Pc(), 0x0039);
+}
+
 TEST_F(SteppingTest, InstructionsAreMeasuredAndNamedFromMemory) {
     Start(kProgram);
     if (IsSkipped()) return;

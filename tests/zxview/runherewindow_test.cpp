@@ -278,6 +278,40 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("ZX Spectrum — пауза"));
     }
 
+    // A debugger's condition ends the window's run like a breakpoint; only the user's Pause
+    // says so by pauseTriggered, Reset by restarted.
+    void aRunConditionStopsTheWindowAndTheUsersPauseIsTold()
+    {
+        RunHereWindow window;
+        spectrum::ProgramStart start;
+        QVERIFY(Show(window, spectrum::test::FillingProgram(32768, 1, 2), start));
+        window.pause(true);
+        QSignalSpy stopped(&window, &RunHereWindow::stopped);
+        QSignalSpy paused(&window, &RunHereWindow::pauseTriggered);
+        QSignalSpy restarted(&window, &RunHereWindow::restarted);
+        const uint16_t ldir = 32768 + 15;
+        window.setRunCondition([ldir](const spectrum::Machine& m) { return m.Pc() == ldir; });
+        QVERIFY(window.runFrame());
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(stopped.at(0).at(0).value<spectrum::StopReason>(), spectrum::StopReason::Condition);
+        QCOMPARE(window.machine()->Pc(), ldir);
+        // Without it the frames run on to their end.
+        window.setRunCondition(nullptr);
+        const long frames = window.machine()->Frames();
+        QVERIFY(window.runFrame());
+        QCOMPARE(window.machine()->Frames(), frames + 1);
+        QCOMPARE(stopped.count(), 1);
+        window.pause(false);
+        QCOMPARE(paused.count(), 0);
+        auto* pause = window.findChild<QAction*>(QStringLiteral("PauseAction"));
+        pause->trigger();
+        QCOMPARE(paused.count(), 1);
+        QCOMPARE(paused.at(0).at(0).toBool(), true);
+        window.findChild<QAction*>(QStringLiteral("ResetAction"))->trigger();
+        QCOMPARE(restarted.count(), 1);
+        QCOMPARE(window.machine()->Pc(), 32768);
+    }
+
     void stopsOnClose()
     {
         RunHereWindow window;

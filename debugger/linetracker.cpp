@@ -1,0 +1,64 @@
+// The line tracker: each edit that adds or removes lines is kept as a shift of the lines below it.
+#include "linetracker.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+LineTracker::LineTracker(QTextDocument* document, QObject* parent) : QObject(parent), document(document)
+{
+    connect(document, &QTextDocument::contentsChange, this, &LineTracker::onChange);
+    reset();
+}
+
+void LineTracker::reset()
+{
+    edits.clear();
+    blocks = document->blockCount();
+}
+
+void LineTracker::onChange(int position, int, int added)
+{
+    const int now = document->blockCount();
+    const int delta = now - blocks;
+    blocks = now;
+    if (delta == 0)
+        return;
+    const QTextBlock block = document->findBlock(position);
+    Edit edit{block.blockNumber(), delta, false, 0};
+    if (delta > 0 && position == block.position()) {
+        // Lines typed in front of a line push its text down.
+        edit.textMoved = true;
+        edit.movedTo = document->findBlock(position + added).blockNumber();
+    }
+    edits.append(edit);
+}
+
+int LineTracker::toCurrent(int line) const
+{
+    for (const Edit& e : edits) {
+        if (line < e.block)
+            continue;
+        if (line == e.block)
+            line = e.textMoved ? e.movedTo : e.block;
+        else
+            line = qMax(e.block, line + e.delta);  // lines removed join the line of the edit
+    }
+    return line;
+}
+
+int LineTracker::toCompiled(int line) const
+{
+    for (auto it = edits.crbegin(); it != edits.crend() && line >= 0; ++it) {
+        const Edit& e = *it;
+        if (line < e.block)
+            continue;
+        if (e.delta < 0) {
+            line = line == e.block ? e.block : line - e.delta;
+        } else if (e.textMoved) {
+            line = line == e.movedTo ? e.block : line <= e.block + e.delta ? -1 : line - e.delta;
+        } else {
+            line = line == e.block ? e.block : line <= e.block + e.delta ? -1 : line - e.delta;
+        }
+    }
+    return line;
+}
