@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(other->menuBar()->actions().constLast()->text(), QStringLiteral("Help"));
     }
 
-    // F7 and Ctrl+Shift+B compile, Ctrl+F5 runs (compiling first); the debugger's keys do
-    // nothing yet.
+    // F7 and Ctrl+Shift+B compile, Ctrl+F5 runs (compiling first); the debugger's keys are
+    // the debugger's alone.
     void windowKeys()
     {
         WindowUnderTest w;
@@ -168,7 +168,8 @@ private slots:
         for (QShortcut* shortcut : w->findChildren<QShortcut*>())
             bound += shortcut->keys();
         for (QAction* action : w->findChildren<QAction*>())
-            bound += action->shortcuts();
+            if (action->parent()->objectName() != QLatin1String("DebugController"))
+                bound += action->shortcuts();
         for (const char* reserved : {"F5", "Shift+F5", "F9", "F10", "Ctrl+F10", "F11", "Shift+F11"})
             QVERIFY2(!bound.contains(QKeySequence(QLatin1String(reserved))), reserved);
 

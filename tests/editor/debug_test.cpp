@@ -614,7 +614,7 @@ private slots:
         Press(w, QKeySequence(Qt::Key_F5));
         QVERIFY(!Session(w)->isActive());
         QCOMPARE(w.dialogs.errors.size(), 1);
-        QVERIFY(w.dialogs.errors.at(0).startsWith(QStringLiteral("Не удалось начать отладку: the code starts at 0")));
+        QVERIFY(w.dialogs.errors.at(0).startsWith(QStringLiteral("Не удалось начать отладку: код начинается с адреса 0, в ПЗУ")));
     }
 };
 
