@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "idlecores.h"
+#include "coreshare.h"
 
 void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m) {
     c.mnemonic = m;
@@ -22,9 +22,9 @@ int ZXCompiler::SpanCount(int64_t lines) const {
     if (lines < linesForThreads) return 1;
     const int64_t spans = lines / std::max(1, linesPerThread);
     if (threads > 0) return static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(threads, spans), 1, 64));
-    // Left to the machine: no more threads than there are idle cores now, so that a busy
-    // machine (a parallel build) runs each compilation as on one thread.
-    return static_cast<int>(std::clamp<int64_t>(spans, 1, std::min(8, IdleCores())));
+    // Left to the machine: no more threads than its share of the idle cores now, so that a
+    // busy machine (a parallel build) runs each compilation on about one thread.
+    return static_cast<int>(std::clamp<int64_t>(spans, 1, std::min(8, CoreShare())));
 }
 
 void ZXCompiler::PlanSpans(int lines) {

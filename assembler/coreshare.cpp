@@ -1,5 +1,5 @@
-// Idle cores: the process's CPU set against the tasks the kernel has running right now.
-#include "idlecores.h"
+// A share of the idle cores: the process's CPU set against the tasks the kernel runs right now.
+#include "coreshare.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-int IdleCores() {
+int CoreShare() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
@@ -31,6 +31,7 @@ int IdleCores() {
         if (field != nullptr) ++field;
     }
     if (field == nullptr) return cores;
-    const long running = std::strtol(field, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(cores - (running - 1), 1, cores));
+    const long running = std::max(1L, std::strtol(field, nullptr, 10));
+    const long idle = cores - (running - 1);
+    return static_cast<int>(std::clamp<long>(idle / running, 1, cores));
 }
