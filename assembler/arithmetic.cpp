@@ -38,16 +38,14 @@ std::string EncodeAluSource(const ZXCompiler& compiler, unsigned base, VarElemen
 
 int ZXCompiler::SizeArithmetic(Mnemonic m, std::string_view op1, std::string_view op2) const
 {
+    // The 8-bit source: n behind the opcode, (IX+d) behind a prefix and before d, else r or (HL).
+    const auto source = [&](std::string_view s) { return SizesAsByte(*this, s) ? 2 : IsIndexedOperand(s) ? 3 : 1; };
     const bool toA = op1 == "A";
     switch (m) {
     case Mnemonic::ADC:
     case Mnemonic::ADD:
-        if (toA && SizesAsByte(*this, op2))
-            return 2;
-        if (toA && IsIndexedOperand(op2))
-            return 3;
         if (toA)
-            return 1;
+            return source(op2);
         if (op1 == "HL")
             return m == Mnemonic::ADC ? 2 : 1;
         if (m == Mnemonic::ADD && IsIndexRegister(op1))
@@ -61,20 +59,12 @@ int ZXCompiler::SizeArithmetic(Mnemonic m, std::string_view op1, std::string_vie
     case Mnemonic::OR:
     case Mnemonic::SUB:
     case Mnemonic::XOR:
-        if (SizesAsByte(*this, op1))
-            return 2;
-        if (IsIndexedOperand(op1))
-            return 3;
-        return 1;
+        return source(op1);
     case Mnemonic::SBC:
         if (op1.empty() && op2.empty())
             return -1;
-        if (toA && SizesAsByte(*this, op2))
-            return 2;
-        if (toA && IsIndexedOperand(op2))
-            return 3;
         if (toA)
-            return 1;
+            return source(op2);
         if (op1 == "HL" && PairCode(op2) >= 0)
             return 2;
         return -1;
