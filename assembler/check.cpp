@@ -62,7 +62,8 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
         out.push_back(std::move(d));
     }
     // Labels spelled like a mnemonic (an instruction in column 1, unless what follows made
-    // the line an error already) or like a register or condition. None is over four long.
+    // the line an error already) or like a register or condition. No mnemonic is over four
+    // characters long, no register, pair or condition over three.
     for (size_t k = 0; k < lineLabel.LabelledCount(); ++k) {
         const std::string_view label = lineLabel.Text(k);
         if (label.size() > 4) continue;
@@ -71,7 +72,7 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
         if (LookupMnemonic(label) != Mnemonic::Unknown) {
             if (!(cached.flags & kHasMnemonic) || cached.mnemonic != Mnemonic::Unknown)
                 out.push_back(Warning(static_cast<int>(line), FaultKind::LabelLikeMnemonic, label));
-        } else if (z80::IsRegister(label) || z80::IsRegisterPair(label) || z80::IsCondition(label)) {
+        } else if (label.size() <= 3 && (z80::IsRegister(label) || z80::IsRegisterPair(label) || z80::IsCondition(label))) {
             out.push_back(Warning(static_cast<int>(line), FaultKind::LabelLikeRegister, label));
         }
     }

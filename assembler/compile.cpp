@@ -140,6 +140,26 @@ void ZXCompiler::SplitLine(std::string_view line, std::string& label, std::strin
     operands.assign(fields.operands);
 }
 
+inline std::string_view ZXCompiler::LineHex(const SourceText& source, const ZXCompiler& owner, int i, std::string& encoded,
+                                     LineFields& fields, std::string& scratch) {
+    const SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
+    const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
+    std::string_view bytes;
+    if (entry != FormMemo::kNone && memo_.Bytes(entry, bytes)) return bytes;
+    std::string_view operands;
+    if (entry != FormMemo::kNone) {
+        operands = memo_.Key(entry);
+    } else if (cached.flags & kInLine) {
+        operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
+    } else {
+        SplitFields(source.Line(i), fields, scratch, source.Slack());
+        operands = fields.operands;
+    }
+    encoded = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
+    if (entry != FormMemo::kNone && encoded != kEncodeError) memo_.SetBytes(entry, encoded);
+    return encoded;
+}
+
 void ZXCompiler::EncodeSpan(const SourceText& source, const ZXCompiler& owner, Span& span, char* out,
                             size_t spanDigits) {
     // Every line must encode to the size the first pass gave it, or all later addresses
@@ -176,26 +196,6 @@ void ZXCompiler::EncodeSpan(const SourceText& source, const ZXCompiler& owner, S
     }
     if (previous >= 0 && written != spanDigits) return stop(previous);
     span.written = written;
-}
-
-std::string_view ZXCompiler::LineHex(const SourceText& source, const ZXCompiler& owner, int i, std::string& encoded,
-                                     LineFields& fields, std::string& scratch) {
-    const SplitLineCache& cached = owner.lineCache_[static_cast<size_t>(i)];
-    const int entry = (cached.flags & kMemo) ? static_cast<int>(cached.where) : FormMemo::kNone;
-    std::string_view bytes;
-    if (entry != FormMemo::kNone && memo_.Bytes(entry, bytes)) return bytes;
-    std::string_view operands;
-    if (entry != FormMemo::kNone) {
-        operands = memo_.Key(entry);
-    } else if (cached.flags & kInLine) {
-        operands = source.Line(i).substr(cached.where >> 8, cached.where & 0xFF);
-    } else {
-        SplitFields(source.Line(i), fields, scratch, source.Slack());
-        operands = fields.operands;
-    }
-    encoded = EncodeLine(cached.mnemonic, cached.flags & kHasMnemonic, operands, i);
-    if (entry != FormMemo::kNone && encoded != kEncodeError) memo_.SetBytes(entry, encoded);
-    return encoded;
 }
 
 void ZXCompiler::CheckSpan(const SourceText& source, const ZXCompiler& owner, Span& span,

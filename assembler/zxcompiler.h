@@ -255,7 +255,7 @@ private:
     void EncodeSpan(const SourceText& source, const ZXCompiler& owner, Span& span, char* out, size_t spanDigits);
     // The bytes of line i of a span as hexadecimal text: from the memo, or encoded into
     // encoded ("ERROR" when the line cannot be encoded).
-    std::string_view LineHex(const SourceText& source, const ZXCompiler& owner, int i, std::string& encoded,
+    inline std::string_view LineHex(const SourceText& source, const ZXCompiler& owner, int i, std::string& encoded,
                              LineFields& fields, std::string& scratch);
     // Encodes every line of a span that the first pass took (failed: the lines it did not,
     // in order), its faults into the span.
