@@ -19,6 +19,10 @@
 void TForm1::SetupCodeEditing()
 {
     lineChanges = new LineChanges(Memo2->document());
+    connect(lineChanges, &LineChanges::linesReplaced, this, [this](int, int removed, int added) {
+        if (!settingText && qMax(removed, added) >= kHugeEditLines)
+            hugeEditsMade = true;
+    });
     highlighter = new AsmHighlighter(Memo2->document());
     EditorPaletteChanged();
     liveCheck = new LiveCheck(Memo2, lineChanges, [this] { return encoding; },

@@ -3,7 +3,7 @@
 
 #include "codefile.h"
 #include "debugcontroller.h"
-#include "programimage.h"
+#include "livecheck.h"
 #include "source.h"
 #include "unit1.h"
 
@@ -43,35 +43,34 @@ QString ByteCount(int count)
 
 bool TForm1::CompileDocument()
 {
-    LineList source;
+    InputLines source;
     const bool compiled = CompileLines(source);
     if (debugger)
         debugger->documentCompiled(compiled ? &source : nullptr);
     return compiled;
 }
 
-// Compile on the editor's lines as the assembler reads them; source keeps them, so that the
-// program image can be built from the very lines compiled.
-bool TForm1::CompileLines(LineList& source)
+// Compile on the editor's lines as the assembler reads them, which the live check keeps in
+// step with every edit; source keeps them, so that the program image can be built from the
+// very lines compiled.
+bool TForm1::CompileLines(InputLines& source)
 {
-    std::vector<std::string>& lines = source.lines();
-    const int count = EditorLineCount();
-    lines.reserve(static_cast<size_t>(count));
-    QTextBlock block = Memo2->document()->begin();
-    for (int i = 0; i < count; ++i, block = block.next()) {
+    source = InputLines(liveCheck->lines());
+    const CheckInput& lines = *source.lines();
+    for (int i = 0; i < lines.count; ++i) {
+        if (lines.unencodable[size_t(i)] != CheckInput::kInCode)
+            continue;
         std::string bytes;
         QString bad;
-        if (!AssemblerLineBytes(block.text(), encoding, bytes, bad)) {
-            compiler.Reset();
-            codeCompiled = false;
-            Memo1->clear();
-            Memo1->appendPlainText(QStringLiteral("Строка %1: символ «%2» не входит в кодовую "
-                                                  "страницу 1251")
-                                       .arg(i + 1)
-                                       .arg(bad));
-            return false;
-        }
-        lines.push_back(std::move(bytes));
+        AssemblerLineBytes(Memo2->document()->findBlockByNumber(i).text(), encoding, bytes, bad);
+        compiler.Reset();
+        codeCompiled = false;
+        Memo1->clear();
+        Memo1->appendPlainText(QStringLiteral("Строка %1: символ «%2» не входит в кодовую "
+                                              "страницу 1251")
+                                   .arg(i + 1)
+                                   .arg(bad));
+        return false;
     }
     Memo1Sink messages(Memo1);
     editedSinceCompile = false;
@@ -89,23 +88,33 @@ void TForm1::DropCompiledCode()
 }
 
 // The status bar says where the program lies: what a Spectrum programmer loads and runs.
-void TForm1::ShowCompiledProgram(const LineList& source)
+// The entry is read from the ENT line alone; a fault of it is Save tape's and Run's to tell.
+void TForm1::ShowCompiledProgram(const SourceText& source)
 {
-    spectrum::ProgramImage image;
-    std::string error;
-    if (!spectrum::BuildProgramImage(compiler, source, image, error)) {
+    if (compiler.codeLength <= 0) {
         statusBar()->showMessage(QStringLiteral("Скомпилировано: кода нет"));
         return;
     }
     auto address = [](int value) {
         return QStringLiteral("%1 (#%2)").arg(value).arg(value, 4, 16, QLatin1Char('0')).toUpper();
     };
-    const int size = static_cast<int>(image.bytes.size());
+    const int load = compiler.Place(compiler.LineAtOffset(0)).address;
     QString text = QStringLiteral("Скомпилировано: %1 с адреса %2 по %3")
-                       .arg(ByteCount(size), address(image.loadAddress),
-                            address(image.loadAddress + size - 1));
-    if (image.entryError.empty())
-        text += QStringLiteral(", вход %1").arg(address(image.entry));
+                       .arg(ByteCount(compiler.codeLength), address(load),
+                            address(load + compiler.codeLength - 1));
+    int entries = 0;
+    int32_t entry = load;
+    bool entryKnown = true;
+    for (int i = 0; i < source.LineCount(); ++i) {
+        if (compiler.LineMnemonic(i) != Mnemonic::ENT)
+            continue;
+        std::string label, mnemonic, operands;
+        ZXCompiler::SplitLine(source.Line(i), label, mnemonic, operands);
+        entryKnown = ++entries == 1 && !operands.empty() && compiler.EvaluateText(operands, entry)
+                     && entry >= 0 && entry <= 0xFFFF;
+    }
+    if (entryKnown)
+        text += QStringLiteral(", вход %1").arg(address(entry));
     statusBar()->showMessage(text);
 }
 

@@ -3,14 +3,20 @@
 
 #include "codefile.h"
 #include "debugcontroller.h"
+#include "livecheck.h"
 #include "source.h"
 #include "unit1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 void TForm1::UpdateCaption()
 {
@@ -43,16 +49,70 @@ QString TForm1::EditorText() const
     return text;
 }
 
+// Runs work on a thread of its own while the window goes on painting, busy; the user's
+// keys and clicks wait until it is done.
+bool TForm1::WhilePainting(const std::function<bool()>& work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::atomic<bool> done = false;
+    bool result = false;
+    std::thread worker([&] {
+        result = work();
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    return result;
+}
+
+// A large text goes in piece by piece, the window painting between the pieces and showing
+// that it is busy; the user's keys and clicks wait until it is all there.
 void TForm1::SetEditorText(const QString& text)
 {
     settingText = true;
-    Memo2->setPlainText(text);
+    hugeEditsMade = false;  // the steps to undo go with the text
+    if (text.size() <= kTextStep) {
+        Memo2->setPlainText(text);
+        settingText = false;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReserveGutterWidth(int(text.count(QLatin1Char('\n'))) + 1);
+    loadingText = true;
+    liveCheck->setSuspended(true);
+    QTextDocument* document = Memo2->document();
+    // Reading a file is no step to undo: setPlainText forgets the steps before it as well.
+    document->setUndoRedoEnabled(false);
+    Memo2->clear();
+    liveCheck->lines();
+    QTextCursor end(document);
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = text.indexOf(QLatin1Char('\n'), from + kTextStep);
+        if (to < 0)
+            to = text.size();
+        end.movePosition(QTextCursor::End);
+        end.insertText(text.mid(from, to - from));
+        from = to;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    Memo2->moveCursor(QTextCursor::Start);
+    liveCheck->setSuspended(false);
+    ReserveGutterWidth(0);
+    loadingText = false;
+    QApplication::restoreOverrideCursor();
     settingText = false;
 }
 
 void TForm1::NewDocument()
 {
     settingText = true;
+    hugeEditsMade = false;
     Memo2->clear();
     settingText = false;
     Memo1->clear();
@@ -102,15 +162,22 @@ bool TForm1::LoadDocument(const QString& path)
         return failed(QStringLiteral("это папка, а не файл"));
     if (info.size() > static_cast<qint64>(SourceBuffer::kMaxBytes))
         return failed(QStringLiteral("файл больше 1 ГБ, это не исходный текст"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(file.errorString());
     DecodedSource decoded;
     QString error;
-    if (!DecodeSource(bytes, decoded, error))
+    auto read = [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            error = file.errorString();
+            return false;
+        }
+        return DecodeSource(bytes, decoded, error);
+    };
+    if (!(info.size() > kThreadedRead ? WhilePainting(read) : read()))
         return failed(error);
 
     SetEditorText(decoded.text);
@@ -158,11 +225,10 @@ bool TForm1::WriteDocument(const QString& path)
                                      .arg(shownPath, reason));
         return false;
     };
-    const QString text = EditorText();
     TextEncoding target = encoding;
     QByteArray bytes;
     QString error;
-    if (!EncodeSource(text, target, byteOrderMark, bytes, error)) {
+    if (!KeptLinesBytes(bytes) && !EncodeSource(EditorText(), target, byteOrderMark, bytes, error)) {
         if (target != TextEncoding::Cp1251 || error.isEmpty())
             return failed(error);
         // A character typed from outside code page 1251 need not cost the user the file.
@@ -171,7 +237,7 @@ bool TForm1::WriteDocument(const QString& path)
                                          .arg(shownPath, error)))
             return false;
         target = TextEncoding::Utf8;
-        if (!EncodeSource(text, target, false, bytes, error))
+        if (!EncodeSource(EditorText(), target, false, bytes, error))
             return failed(error);
     }
     // Qt 6.4's QSaveFile renames its temporary file into place even when the buffered write
@@ -211,6 +277,32 @@ QString TForm1::ChosenPath(const EditorFileDialog& dialog, QString path)
         path += QLatin1Char('.') + dialog.defaultSuffix;
     lastFolder = QFileInfo(path).absolutePath();
     return path;
+}
+
+// The file's bytes from the lines the live check keeps, encoded already: what EncodeSource
+// makes of the whole text, line by line, without encoding it again. False when a line
+// holds a character outside the encoding (the slow way asks what to do).
+bool TForm1::KeptLinesBytes(QByteArray& bytes)
+{
+    const std::shared_ptr<const CheckInput> kept = liveCheck->lines();
+    if (int(kept->lines.size()) != Memo2->document()->blockCount() || kept->encoding != encoding)
+        return false;
+    qsizetype size = 3;
+    for (size_t i = 0; i < kept->lines.size(); ++i) {
+        if (kept->unencodable[i])
+            return false;
+        size += qsizetype(kept->lines[i].size()) + 2;
+    }
+    bytes.clear();
+    bytes.reserve(size);
+    if (encoding == TextEncoding::Utf8 && byteOrderMark)
+        bytes.append("\xEF\xBB\xBF");
+    for (size_t i = 0; i < kept->lines.size(); ++i) {
+        if (i > 0)
+            bytes.append("\r\n");
+        bytes.append(kept->lines[i].data(), qsizetype(kept->lines[i].size()));
+    }
+    return true;
 }
 
 QString TForm1::ChooseFile(const EditorFileDialog& dialog)

@@ -73,9 +73,13 @@ void TForm1::SetupEditMenu()
     GoToLine1 = item("Go to line...", "GoToLine1", {QKeySequence(Qt::CTRL | Qt::Key_G)});
 
     connect(Undo1, &QAction::triggered, this, [this] {
+        if (hugeEditsMade || Memo2->document()->blockCount() >= kHugeEditLines)
+            ShowBusyUntilIdle();
         OnFocusedText(Memo2, [](auto* text) { text->undo(); });
     });
     connect(Redo1, &QAction::triggered, this, [this] {
+        if (hugeEditsMade || Memo2->document()->blockCount() >= kHugeEditLines)
+            ShowBusyUntilIdle();
         OnFocusedText(Memo2, [](auto* text) { text->redo(); });
     });
     connect(Cut1, &QAction::triggered, this, [this] {

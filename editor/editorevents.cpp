@@ -2,7 +2,9 @@
 #include "tform1.h"
 #include "unit1.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QDropEvent>
@@ -33,6 +35,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         EditorWndProc(event);
     } else if (watched == Memo2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsHugeEdit(key))
+            ShowBusyUntilIdle();
         Memo2KeyDown(key);
         if (Memo2KeyPress(key))
             return true;
@@ -67,6 +71,33 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         FitGutterFoot();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A key that changes a great many lines at once (deleting or replacing a selection of them,
+// undoing or redoing in a large text): Qt's text does it in one go.
+bool TForm1::IsHugeEdit(const QKeyEvent* key) const
+{
+    const QTextDocument* document = Memo2->document();
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return hugeEditsMade || document->blockCount() >= kHugeEditLines;
+    if (document->blockCount() < kHugeEditLines)
+        return false;
+    const QTextCursor cursor = Memo2->textCursor();
+    if (!cursor.hasSelection() || (key->text().isEmpty() && key->key() != Qt::Key_Delete
+                                   && key->key() != Qt::Key_Backspace && !key->matches(QKeySequence::Cut)))
+        return false;
+    return document->findBlock(cursor.selectionEnd()).blockNumber()
+               - document->findBlock(cursor.selectionStart()).blockNumber()
+           >= kHugeEditLines;
+}
+
+// The busy cursor shows now, and goes when the window next has nothing to do.
+void TForm1::ShowBusyUntilIdle()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window system learns of the cursor before the long change starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QTimer::singleShot(0, this, [] { QApplication::restoreOverrideCursor(); });
 }
 
 void TForm1::Memo2Change()

@@ -26,6 +26,9 @@ void TForm1::UpdateGutter()
         QTextCursor end(gutter);
         end.movePosition(QTextCursor::End);
         end.insertText(added);
+    } else if (surplus > 0 && lines == 0) {
+        // All numbers go: clearing is the quick way to shorten the gutter to nothing.
+        gutter->clear();
     } else if (surplus > 0) {
         QTextCursor tail(gutter);
         if (lines > 0) {
@@ -48,11 +51,26 @@ void TForm1::AlignGutter()
     Memo3->verticalScrollBar()->setValue(Memo2->verticalScrollBar()->value());
 }
 
-// Wide enough for the largest number.
+namespace {
+
+int Digits(qint64 number)
+{
+    return int(QString::number(qMax<qint64>(number, 1)).size());
+}
+
+}  // namespace
+
+// Wide enough for the largest number. Any change of width lays out every line of gutter and
+// editor anew (a quarter of a second at a million lines), so a long source gets room for
+// twice its lines, and gives it back only two digits later: a power of ten crossed while
+// typing costs nothing.
 void TForm1::FitGutterWidth()
 {
-    const QString widest = QString(QString::number(qMax(gutterLineCount, 1)).size(), QLatin1Char('9'))
-                           + QLatin1Char(' ');
+    const qint64 lines = qMax(gutterLineCount, gutterReserve);
+    const int digits = Digits(lines);
+    if (digits > gutterDigits || digits + 2 < gutterDigits)
+        gutterDigits = lines >= kSpareDigitLines ? Digits(2 * lines) : digits;
+    const QString widest = QString(gutterDigits, QLatin1Char('9')) + QLatin1Char(' ');
     const int margins = 2 * qCeil(Memo3->document()->documentMargin()) + 2;
     Memo3->setFixedWidth(qMax(kGutterWidth, Memo3->fontMetrics().horizontalAdvance(widest) + margins));
 }
@@ -64,6 +82,14 @@ void TForm1::FitGutterFoot()
     const QWidget* bar = Memo2->horizontalScrollBar()->parentWidget();
     gutterFoot->setFixedHeight(bar->height());
     gutterFoot->setVisible(bar->isVisible());
+}
+
+// While a text of that many lines goes in (0 when it is in): the gutter is as wide as it will
+// need to be from the start.
+void TForm1::ReserveGutterWidth(int lines)
+{
+    gutterReserve = lines;
+    FitGutterWidth();
 }
 
 // Every paint of the editor first drags the gutter to the editor's scroll position. The

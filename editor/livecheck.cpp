@@ -12,10 +12,10 @@
 
 namespace {
 
-// The lines of a check as the assembler reads them, without copying them.
-class InputLines : public SourceText {
+// The lines of a check on the worker, which holds them while it checks.
+class HeldLines : public SourceText {
 public:
-    explicit InputLines(const CheckInput& input) : input(input) {}
+    explicit HeldLines(const CheckInput& input) : input(input) {}
     int LineCount() const override { return input.count; }
     std::string_view Line(int i) const override { return input.lines[size_t(i)]; }
 
@@ -46,13 +46,13 @@ std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& in
     auto outcome = std::make_shared<CheckOutcome>();
     outcome->revision = input.revision;
     outcome->lineCount = input.count;
-    const InputLines lines(input);
+    const HeldLines lines(input);
     auto add = [&](const Diagnostic& d, const QString& messageLine) {
         outcome->marks.push_back({d.line, d.severity == Severity::Warning, Utf8(d.Text()), messageLine});
     };
     bool encodable = true;
     for (int i = 0; i < input.count; ++i)
-        encodable = encodable && !input.unencodable[size_t(i)];
+        encodable = encodable && input.unencodable[size_t(i)] != CheckInput::kInCode;
     MessageLog messages;
     const bool compiled = encodable && checker.Compile(lines, messages);
     if (compiled) {
@@ -93,25 +93,15 @@ std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& in
         if (!messages.lines.empty())
             firstMessage = Utf8(messages.lines.back());
     }
-    // A line with a character outside the encoding is checked as an empty one.
-    CheckInput cleaned;
-    const CheckInput* checked = &input;
-    if (!encodable) {
-        cleaned.lines = input.lines;
-        cleaned.count = input.count;
-        for (size_t i = 0; i < cleaned.lines.size(); ++i)
-            if (input.unencodable[i])
-                cleaned.lines[i].clear();
-        checked = &cleaned;
-    }
-    const CheckResult result = checker.Check(InputLines(*checked));
+    // A line with a character outside the encoding is kept empty: it is checked as one.
+    const CheckResult result = checker.Check(lines);
     size_t warning = 0;
     auto takeWarningsBefore = [&](int line) {
         for (; warning < result.warnings.size() && result.warnings[warning].line < line; ++warning)
             add(result.warnings[warning], QString());
     };
     for (int i = 0; i < outcome->lineCount; ++i) {
-        if (!input.unencodable[size_t(i)])
+        if (input.unencodable[size_t(i)] != CheckInput::kInCode)
             continue;
         CheckMark mark;
         mark.line = i;
@@ -170,18 +160,42 @@ void LiveCheck::checkSoon()
     timer->start(0);
 }
 
+std::shared_ptr<const CheckInput> LiveCheck::lines()
+{
+    return snapshot();
+}
+
+void LiveCheck::setSuspended(bool suspend)
+{
+    suspended = suspend;
+    if (suspended)
+        timer->stop();
+    else
+        timer->start();
+}
+
 void LiveCheck::encodeLine(CheckInput& lines, const QTextBlock& block) const
 {
     QString unused;
     const size_t i = size_t(block.blockNumber());
-    lines.unencodable[i] = !AssemblerLineBytes(block.text(), encoding(), lines.lines[i], unused);
+    const QString text = block.text();
+    if (SourceLineBytes(text, encoding(), lines.lines[i], unused))
+        lines.unencodable[i] = 0;
+    else if (AssemblerLineBytes(text, encoding(), lines.lines[i], unused))
+        lines.unencodable[i] = CheckInput::kInComment;
+    else {
+        lines.unencodable[i] = CheckInput::kInCode;
+        lines.lines[i].clear();  // checked as an empty line; its fault is told apart
+    }
 }
 
 void LiveCheck::textChanged(int first, int removed, int added)
 {
     ++revision;
     // The check's own copy of the lines follows the edit; a copy still being checked is
-    // left to the worker.
+    // left to the worker. Lines in another encoding than the document's are made anew.
+    if (inputValid && input->encoding != encoding())
+        inputValid = false;
     if (inputValid) {
         if (input.use_count() > 1)
             input = std::make_shared<CheckInput>(*input);
@@ -208,14 +222,16 @@ void LiveCheck::textChanged(int first, int removed, int added)
     }
     shownMarks = std::move(moved);
     ReplaceLines(codes, first, removed, added, LineCode());
-    timer->start();
+    if (!suspended)
+        timer->start();
 }
 
 std::shared_ptr<const CheckInput> LiveCheck::snapshot()
 {
     const int blocks = editor->document()->blockCount();
-    if (!inputValid) {
+    if (!inputValid || input->encoding != encoding()) {
         input = std::make_shared<CheckInput>();
+        input->encoding = encoding();
         input->lines.resize(size_t(blocks));
         input->unencodable.assign(size_t(blocks), 0);
         for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
@@ -231,6 +247,8 @@ std::shared_ptr<const CheckInput> LiveCheck::snapshot()
 
 void LiveCheck::start()
 {
+    if (suspended)
+        return;
     if (busy) {
         again = true;
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "documenttext.h"
+#include "source.h"
 #include "tstates.h"
 
 #include <QObject>
@@ -51,8 +52,27 @@ struct CheckOutcome {
 struct CheckInput {
     long revision = 0;
     int count = 0;  // the lines the assembler counts: an empty last one does not
+    TextEncoding encoding = TextEncoding::Cp1251;  // the lines' bytes are in it
     std::vector<std::string> lines;
-    std::vector<uint8_t> unencodable;  // per line: a character outside the encoding
+    // Per line, a character outside the encoding: kInCode where the assembler reads it (the
+    // line is faulty), kInComment in a comment (the bytes leave the comment out, so they
+    // are the assembler's but not the file's).
+    static constexpr uint8_t kInCode = 1;
+    static constexpr uint8_t kInComment = 2;
+    std::vector<uint8_t> unencodable;
+};
+
+// The lines of a CheckInput as the assembler reads them, shared, without copying them.
+class InputLines : public SourceText {
+public:
+    InputLines() = default;
+    explicit InputLines(std::shared_ptr<const CheckInput> input) : input(std::move(input)) {}
+    int LineCount() const override { return input ? input->count : 0; }
+    std::string_view Line(int i) const override { return input->lines[size_t(i)]; }
+    const CheckInput* lines() const { return input.get(); }
+
+private:
+    std::shared_ptr<const CheckInput> input;
 };
 
 // Runs one check: the text compiled, or on failure checked for every faulty line.
@@ -78,6 +98,12 @@ public:
     bool checking() const;
     // Checks at once instead of after the pause (the encoding changed, a test).
     void checkSoon();
+    // The editor's lines as the assembler reads them, kept in step with every edit: what
+    // Compile and Save use instead of encoding the whole text again.
+    std::shared_ptr<const CheckInput> lines();
+    // While a large text is read in, its lines are kept as they come but nothing is
+    // checked; the check follows at the end.
+    void setSuspended(bool suspended);
 
 signals:
     // A check finished and its marks are shown.
@@ -98,6 +124,7 @@ private:
     QObject* worker;  // lives in thread, owns the checking compiler
     std::shared_ptr<CheckInput> input;  // kept in step with the editor's lines
     bool inputValid = false;
+    bool suspended = false;
     long revision = 0;
     bool busy = false;
     bool again = false;

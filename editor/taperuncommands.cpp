@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "emulator.h"
+#include "livecheck.h"
 #include "emulatorrun.h"
 #include "placementtexts.h"
 #include "programimage.h"
@@ -33,7 +34,7 @@ QString FromLocal(const std::string& text)
 // list, where a double-click leads to it.
 bool TForm1::CompileProgram(spectrum::ProgramImage& image, const QString& failure)
 {
-    LineList source;
+    InputLines source;
     if (!CompileLines(source))
         return false;
     std::string error;

@@ -137,7 +137,7 @@ void TForm1::SetupEditorPane()
     Memo3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Lets the gutter scroll its last number to the top, as far as the editor can scroll.
     Memo3->setCenterOnScroll(true);
-    Memo3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo3->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
     Memo3->document()->setUndoRedoEnabled(false);
     Memo3->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -345,6 +345,11 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // Not while a text is going in: the window closes once it is there and asked.
+    if (loadingText) {
+        event->ignore();
+        return;
+    }
     if (AskToSaveChanges())
         event->accept();
     else

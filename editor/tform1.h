@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -35,7 +36,8 @@ class QLabel;
 class FindBar;
 class NoticeBar;
 class GoToLineBar;
-class LineList;
+class InputLines;
+class SourceText;
 class QVBoxLayout;
 class SelectionLayers;
 class StatusLine;
@@ -238,6 +240,13 @@ protected:
 
 private:
     static constexpr int kGutterWidth = 49;  // the narrowest the gutter gets
+    static constexpr int kSpareDigitLines = 10000;  // from here the gutter keeps a spare digit
+    static constexpr int kHugeEditLines = 100000;   // an edit of this many lines shows busy
+    // A text read into the editor goes in pieces of about this many characters, the window
+    // painting between them (a piece takes some 40 ms).
+    static constexpr qsizetype kTextStep = 100000;
+    // Files larger than this are read and decoded on a thread of their own.
+    static constexpr qint64 kThreadedRead = 4 * 1024 * 1024;
 
     // The window's set-up steps, in the order the constructor runs them (tform1.cpp).
     void SetupWindow();
@@ -279,19 +288,22 @@ private:
     bool Memo2KeyPress(QKeyEvent* key);
     bool Memo1DblClick(QMouseEvent* mouse);
     bool Memo1KeyDown(QKeyEvent* key);
+    bool IsHugeEdit(const QKeyEvent* key) const;
+    void ShowBusyUntilIdle();
 
     void AlignGutter();
     void FitGutterWidth();
     void FitGutterFoot();
+    void ReserveGutterWidth(int lines);
     void StartNewDocument();
     void RememberRecentFile(const QString& path);
     bool IndentNewLine();
     void ShowSpriteWindow();
     bool AskToSaveChanges();
-    bool CompileLines(LineList& source);
+    bool CompileLines(InputLines& source);
     // Drops the code of the last compilation: it belongs to a text no longer shown.
     void DropCompiledCode();
-    void ShowCompiledProgram(const LineList& source);
+    void ShowCompiledProgram(const SourceText& source);
     bool CompileProgram(spectrum::ProgramImage& image, const QString& failure);
     // Starts a compiled program in the Run here window, beside the editor; false after
     // telling the user why it cannot start.
@@ -302,10 +314,14 @@ private:
     QString DialogStartPath(const EditorFileDialog& dialog) const;
     QString ChosenPath(const EditorFileDialog& dialog, QString path);
     bool WriteDocument(const QString& path);
+    bool KeptLinesBytes(QByteArray& bytes);
     void SetEditorText(const QString& text);
+    bool WhilePainting(const std::function<bool()>& work);
 
     QGridLayout* marginGrid;  // gutter and column over the foot, left of the editor
     QWidget* gutterFoot;
+    int gutterDigits = 1;  // the digits the gutter is wide enough for
+    int gutterReserve = 0;  // the lines of a text going in, which the gutter makes room for
     std::unique_ptr<RecentFiles> recentFiles;
     QString lastFolder;  // where the last file dialog chose a file
     QFileSystemWatcher* fileWatcher = nullptr;
@@ -328,6 +344,9 @@ private:
     // code compiles it first, so that the bytes saved are those of the text shown.
     bool editedSinceCompile = false;
     bool settingText = false;  // the text is being replaced by a command, not edited
+    bool loadingText = false;  // a large text is going in piece by piece
+    // An edit of kHugeEditLines or more was made: undoing and redoing may take long.
+    bool hugeEditsMade = false;
     bool placed = false;
 };
 

@@ -7,6 +7,8 @@
 #include "selectionlayers.h"
 
 #include <QElapsedTimer>
+
+#include <random>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolButton>
@@ -200,6 +202,59 @@ private slots:
         QVERIFY(checked.wait(3000));
         QVERIFY(clock.elapsed() >= 285);  // a coarse timer may fire 5 % early
         QCOMPARE(MarkedLines(w->liveCheck), QStringList{"1"});
+    }
+
+    // The lines kept for the check, for Compile and for Save stay those of the text through
+    // every kind of edit: what Save writes from them is what the whole text encodes to.
+    void keptLinesFollowEveryEdit()
+    {
+        WindowUnderTest w;
+        w->Memo2->setPlainText(QString::fromLatin1(NumberedLines(40)));
+        std::mt19937 random(3);
+        auto at = [&](int line) {
+            QTextCursor cursor(w->Memo2->document()->findBlockByNumber(line % w->Memo2->document()->blockCount()));
+            cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, int(random() % 4));
+            w->Memo2->setTextCursor(cursor);
+        };
+        for (int step = 0; step < 300; ++step) {
+            at(int(random()));
+            switch (random() % 9) {
+            case 0: QTest::keyClicks(w->Memo2, "AB"); break;
+            case 1: QTest::keyClick(w->Memo2, Qt::Key_Return); break;
+            case 2: QTest::keyClick(w->Memo2, Qt::Key_Backspace); break;
+            case 3: QTest::keyClick(w->Memo2, Qt::Key_Delete); break;
+            case 4: {
+                QTextCursor cursor = w->Memo2->textCursor();
+                cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, int(random() % 5));
+                w->Memo2->setTextCursor(cursor);
+                QTest::keyClick(w->Memo2, Qt::Key_Delete);
+                break;
+            }
+            case 5: w->Memo2->insertPlainText(QStringLiteral("X\nY\r\nZ ; ✓\n")); break;
+            case 6: w->Undo1->trigger(); break;
+            case 7: w->Redo1->trigger(); break;
+            case 8: TypeText(w->Memo2, QStringLiteral("Ж")); break;
+            }
+            if (step % 25 == 0)
+                w->Memo2->setPlainText(w->EditorText());
+            const std::shared_ptr<const CheckInput> kept = w->liveCheck->lines();
+            QCOMPARE(kept->count, w->EditorLineCount());
+            QCOMPARE(int(kept->lines.size()), w->Memo2->document()->blockCount());
+            for (QTextBlock block = w->Memo2->document()->begin(); block.isValid(); block = block.next()) {
+                const size_t i = size_t(block.blockNumber());
+                std::string bytes;
+                QString bad;
+                if (SourceLineBytes(block.text(), TextEncoding::Cp1251, bytes, bad)) {
+                    QCOMPARE(kept->unencodable[i], uint8_t(0));
+                } else if (AssemblerLineBytes(block.text(), TextEncoding::Cp1251, bytes, bad)) {
+                    QCOMPARE(kept->unencodable[i], CheckInput::kInComment);
+                } else {
+                    QCOMPARE(kept->unencodable[i], CheckInput::kInCode);
+                    bytes.clear();  // a faulty line is checked as an empty one
+                }
+                QCOMPARE(QByteArray::fromStdString(kept->lines[i]), QByteArray::fromStdString(bytes));
+            }
+        }
     }
 
     // The checker's outcome on its own, as the worker computes it.

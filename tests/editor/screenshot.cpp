@@ -1,13 +1,28 @@
-// Saves a picture of the main window with a source loaded and compiled (for the README).
+// Saves a picture of the main window for the README: a source loaded, coloured and compiled,
+// the column of addresses, bytes and T-states shown, and a line made faulty for the live check.
 // Usage: kovrask-screenshot SOURCE.txt PICTURE.png
+#include "livecheck.h"
 #include "tform1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 #include <cstdio>
+
+namespace {
+
+bool WaitForCheck(TForm1& window)
+{
+    QSignalSpy checked(window.liveCheck, &LiveCheck::checked);
+    return checked.wait(5000);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -24,7 +39,26 @@ int main(int argc, char* argv[])
         return 1;
     window.UpdateGutter();
     window.CompileDocument();
-    window.Memo2->setFocus();
+    window.Addresses1->trigger();
+    if (!WaitForCheck(window))
+        return 1;
+    // A restart that does not exist, typed over "RST 16": marked while the column keeps
+    // the last clean check.
+    QTextDocument* document = window.Memo2->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const int at = int(block.text().indexOf(QStringLiteral("RST 16")));
+        if (at < 0)
+            continue;
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + at + 5);
+        cursor.setPosition(block.position() + at + 6, QTextCursor::KeepAnchor);
+        window.Memo2->setTextCursor(cursor);
+        window.Memo2->setFocus();
+        QTest::keyClicks(window.Memo2, "7");
+        break;
+    }
+    if (!WaitForCheck(window))
+        return 1;
     QTest::qWait(200);
     if (!window.grab().save(arguments.at(2))) {
         std::fprintf(stderr, "kovrask-screenshot: cannot write %s\n", qPrintable(arguments.at(2)));
