@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "coreshare.h"
+
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -188,10 +190,9 @@ std::string Listing(const ZXCompiler& compiler, const SourceText& source) {
     const int lines = source.LineCount();
     if (lines == 0) return {};
     const size_t width = std::max<size_t>(4, Digits(lines));
-    // A large source is formatted in parts side by side, as many as the compiler may use
-    // threads.
-    const int most = compiler.threads > 0 ? compiler.threads
-                                          : static_cast<int>(std::min(std::thread::hardware_concurrency(), 8u));
+    // A large source is formatted in parts side by side, as many as the compiler would take
+    // threads for now.
+    const int most = compiler.threads > 0 ? compiler.threads : std::min(8, CoreShare());
     const int parts = lines < compiler.linesForThreads
                           ? 1
                           : std::clamp(lines / std::max(1, compiler.linesPerThread), 1, std::max(1, most));
