@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -40,11 +41,16 @@ public:
         for (std::thread& t : threads_) t.join();
     }
 
+    // When the caller runs again: Soon, within microseconds (the next step of a pass, with
+    // nothing but a few sums between), lets the crew wait for it awake for a moment, since
+    // waking costs more than that; Later sends it to sleep at once.
+    enum class Next { Later, Soon };
+
     // Runs work(k) for every k below count and returns once all are done, with up to
     // count - 1 threads of the crew beside the calling one (pieces past kMostPieces go to
     // the calling thread); all run on the calling thread when the system starts no more
     // threads. The first exception of any piece is thrown again.
-    void Run(int count, const std::function<void(int)>& work) {
+    void Run(int count, const std::function<void(int)>& work, Next next = Next::Later) {
         if (count <= 0) return;
         if (count == 1) {
             work(0);  // the others sleep on
@@ -65,16 +71,21 @@ public:
         work_ = &work;
         errors_ = &errors;
         finished_.store(0, std::memory_order_relaxed);
-        current_.store(uint64_t{run} << 32 | static_cast<uint32_t>(shared), std::memory_order_release);
+        current_.store(uint64_t{run} << 32 | static_cast<uint32_t>(shared) | (next == Next::Soon ? kSoon : 0),
+                       std::memory_order_release);
         // Each wake costs the waker some 10 µs (far more than a spin's worth in a virtual
         // machine): the caller wakes one thread, and every thread woken wakes two more,
-        // until as many are up as the run can use.
+        // until as many are up as the run can use. Threads still awake need none.
         const int helpers = std::min(shared - 1, static_cast<int>(threads_.size()));
         toWake_.store(helpers - 1, std::memory_order_relaxed);
-        wake_.store(run, std::memory_order_release);
-        if (helpers > 0) Futex(wake_, FUTEX_WAKE_PRIVATE, 1);
+        wake_.store(run, std::memory_order_seq_cst);
+        const bool asleep = sleepers_.load(std::memory_order_seq_cst) > 0;
+        if (helpers > 0 && asleep) Futex(wake_, FUTEX_WAKE_PRIVATE, 1);
         Take(0, run, shared);
         for (int k = shared; k < count; ++k) Guarded(k);
+        // Threads that were awake began with this one, on pieces of the same size: they end
+        // about when it does, sooner than this thread would be woken. Woken ones start late.
+        if (!asleep) AwakeFor(kEndSpin, [&] { return finished_.load(std::memory_order_acquire) == shared; });
         for (int done; (done = finished_.load(std::memory_order_acquire)) != shared;)
             Futex(finished_, FUTEX_WAIT_PRIVATE, done);
         work_ = nullptr;
@@ -123,18 +134,42 @@ private:
 
     // Thread self of the crew, started while wake_ held seen: it takes on the runs after.
     void Serve(int self, uint32_t seen) {
+        bool soon = false;
         for (;;) {
             uint32_t now;
-            while ((now = wake_.load(std::memory_order_acquire)) == seen)
-                Futex(wake_, FUTEX_WAIT_PRIVATE, static_cast<int>(seen));
+            if (soon) AwakeFor(kNextSpin, [&] { return wake_.load(std::memory_order_acquire) != seen; });
+            while ((now = wake_.load(std::memory_order_acquire)) == seen) {
+                sleepers_.fetch_add(1, std::memory_order_seq_cst);
+                if (wake_.load(std::memory_order_seq_cst) == seen) Futex(wake_, FUTEX_WAIT_PRIVATE, static_cast<int>(seen));
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
+            }
             seen = now;
             if (stop_.load(std::memory_order_acquire)) return;
             for (int more = 0; more < 2 && toWake_.fetch_sub(1, std::memory_order_relaxed) > 0; ++more)
-                Futex(wake_, FUTEX_WAKE_PRIVATE, 1);
+                if (sleepers_.load(std::memory_order_seq_cst) > 0) Futex(wake_, FUTEX_WAKE_PRIVATE, 1);
             const uint64_t current = current_.load(std::memory_order_acquire);
-            Take(self, static_cast<uint32_t>(current >> 32), static_cast<int>(current & UINT32_MAX));
+            soon = (current & kSoon) != 0;
+            Take(self, static_cast<uint32_t>(current >> 32), static_cast<int>(current & kCountBits));
         }
     }
+
+    // Checks ready() for at most the given time, awake: the waits short enough for that to
+    // pay, where being woken would cost more.
+    template <typename Ready>
+    static void AwakeFor(std::chrono::microseconds most, Ready ready) {
+        const auto until = std::chrono::steady_clock::now() + most;
+        for (int i = 1; !ready(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+        }
+    }
+
+    static constexpr uint64_t kSoon = uint64_t{1} << 31;
+    static constexpr uint64_t kCountBits = 0xFFFF;
+    static constexpr std::chrono::microseconds kNextSpin{50};  // a wake costs 30 to 150 µs here
+    static constexpr std::chrono::microseconds kEndSpin{20};
 
     std::vector<std::thread> threads_;
     uint32_t runs_ = 0;
@@ -142,6 +177,7 @@ private:
     std::atomic<uint64_t> current_{0};    // that run and its count of pieces
     std::atomic<int> finished_{0};        // pieces of the current run done; its caller sleeps on it
     std::atomic<int> toWake_{0};          // threads still to be woken for the current run
+    std::atomic<int> sleepers_{0};        // threads asleep, or about to be, on wake_
     std::array<std::atomic<uint32_t>, kMostPieces> taken_{};  // the run each piece went to last
     std::atomic<bool> stop_{false};
     const std::function<void(int)>* work_ = nullptr;

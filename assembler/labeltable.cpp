@@ -153,14 +153,14 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
             lineLabel.Put(label++, i, begin, line.substr(0, n));
             begin += n;
         }
-    });
+    }, Crew::Next::Soon);
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) {
         Span& span = spans_[static_cast<size_t>(k)];
         span.labelFilters = LabelIndex::Filters{};
         span.duplicates.clear();
         labelIndex_.Add(lineLabel, span.firstLabel, span.firstLabel + span.labelled.size(), span.labelFilters,
                         span.duplicates);
-    });
+    }, Crew::Next::Soon);
     duplicateLabels_.clear();
     for (Span& span : spans_) {
         labelIndex_.Merge(span.labelFilters);
