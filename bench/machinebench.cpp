@@ -10,6 +10,7 @@
 #include "programimage.h"
 #include "screen.h"
 #include "source.h"
+#include "stepping.h"
 #include "zxcompiler.h"
 
 namespace {
@@ -107,6 +108,23 @@ BENCHMARK(BM_BusyProgram)->Arg(0)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecon
 
 void BM_HaltingProgram(benchmark::State& state) { RunProgram(state, kHaltingProgram); }
 BENCHMARK(BM_HaltingProgram)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A debugger's step over a call that runs long, or a step out, or run to cursor: the run asks
+// its condition after every instruction (here one that never holds), with the breakpoints a
+// session keeps (address 0 and the return to BASIC) set as well.
+void BM_BusyProgramUnderCondition(benchmark::State& state) {
+    const std::vector<uint8_t>& rom = Rom(state);
+    if (rom.empty()) return;
+    std::unique_ptr<spectrum::Machine> machine = Started(kBusyProgram, rom, state);
+    if (!machine) return;
+    machine->SetBreakpoint(0, true);
+    machine->SetBreakpoint(machine->PeekWord(machine->Sp()), true);
+    const spectrum::Machine::Condition never = spectrum::ReachAddress(60000);
+    uint64_t tStates = 0;
+    for (auto _ : state) tStates += machine->RunFor(50 * spectrum::kFrameTStates, never).tStates;
+    SetSpeed(state, tStates);
+}
+BENCHMARK(BM_BusyProgramUnderCondition)->Unit(benchmark::kMillisecond);
 
 // Single steps as a debugger takes them, one instruction a call.
 void BM_StepInstruction(benchmark::State& state) {

@@ -15,6 +15,7 @@ namespace {
 
 const QColor kDotColor(200, 30, 30);
 const QColor kArrowColor(255, 205, 0);
+constexpr int kDotLeft = 6;
 
 }  // namespace
 
@@ -80,7 +81,8 @@ QRect BreakpointMargin::dotRect(int line) const
     if (band.isEmpty())
         return {};
     const int size = qMax(6, qMin(band.height() - 2, 12));
-    return QRect(2, band.top() + (band.height() - size) / 2, size, size);
+    // Right of the live check's marks at the gutter's edge, left of the numbers.
+    return QRect(kDotLeft, band.top() + (band.height() - size) / 2, size, size);
 }
 
 int BreakpointMargin::lineAt(int y) const

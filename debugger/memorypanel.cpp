@@ -213,6 +213,15 @@ bool MemoryPanel::follow(const QString& text)
     return true;
 }
 
+void MemoryPanel::showAddress(uint16_t value)
+{
+    followedText.clear();
+    followedAt = -1;
+    found->clear();
+    memory->setFollowed(-1);
+    table->scrollTo(memory->indexOf(value), QAbstractItemView::PositionAtTop);
+}
+
 void MemoryPanel::refresh()
 {
     table->setEnabled(session->isStopped());

@@ -51,6 +51,8 @@ public:
 
     // Follows what the text names: a number or label stays put, a register moves with it.
     bool follow(const QString& text);
+    // Shows an address without following anything (a session's start: the program).
+    void showAddress(uint16_t address);
 
 private:
     void refresh();

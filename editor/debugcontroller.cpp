@@ -276,7 +276,8 @@ void DebugController::SetupMachinePanels(RunHereWindow* window)
     machineToolBar->setObjectName(QStringLiteral("DebugToolBar"));
     machineToolBar->setMovable(false);
     machineToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a : {Debug1, PauseDebug1, StopDebug1, StepInto1, StepOver1, StepOut1, RunToCursor1})
+    // The window's own Pause serves the session too.
+    for (QAction* a : {Debug1, StopDebug1, StepInto1, StepOver1, StepOut1, RunToCursor1})
         machineToolBar->addAction(a);
     window->addToolBarBreak(Qt::TopToolBarArea);
     window->addToolBar(Qt::TopToolBarArea, machineToolBar);
@@ -341,6 +342,7 @@ void DebugController::begin(RunHereWindow* window, const spectrum::ProgramMap& m
             addresses.append(static_cast<uint16_t>(address));
     }
     debugSession->setBreakpoints(addresses);
+    memory->showAddress(map.LoadAddress());
     debugSession->begin(window, map, stopAtEntry);
     UpdateActions();
 }
