@@ -25,12 +25,15 @@ CyclesPanel::CyclesPanel(DebugSession* session, QWidget* parent) : QWidget(paren
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(2);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Room for the longest figures from the start: the panel keeps its width as they grow.
+    const int valueWidth = QFontMetrics(fixed).horizontalAdvance(QStringLiteral("69,887 T (scan line 311)"));
     auto row = [&](int r, const char* caption, const char* name, const char* tip) {
         auto* label = new QLabel(QLatin1String(caption));
         label->setToolTip(QLatin1String(tip));
         auto* value = new QLabel;
         value->setObjectName(QLatin1String(name));
         value->setFont(fixed);
+        value->setMinimumWidth(valueWidth);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setToolTip(QLatin1String(tip));
         grid->addWidget(label, r, 0);

@@ -208,8 +208,8 @@ bool MemoryPanel::follow(const QString& text)
     found->setText(QStringLiteral("→ ") + DescribeAddress(session->map(), value));
     memory->setFollowed(value);
     const QModelIndex at = memory->indexOf(value);
+    // Scrolled to, not selected: a selection would hide the marks of the byte.
     table->scrollTo(at, QAbstractItemView::PositionAtCenter);
-    table->setCurrentIndex(at);
     return true;
 }
 

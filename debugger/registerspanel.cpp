@@ -113,6 +113,10 @@ RegistersPanel::RegistersPanel(DebugSession* session, QWidget* parent) : QWidget
     where = new QLabel;
     where->setObjectName(QStringLiteral("WhereLabel"));
     where->setWordWrap(true);
+    // Two lines of its own: a longer or shorter text never resizes the window.
+    where->setMinimumHeight(2 * where->fontMetrics().lineSpacing());
+    where->setMinimumWidth(where->fontMetrics().horizontalAdvance(QStringLiteral("PC at 8000h, line 12345,")));
+    where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(where, 10, 0, 1, 4);
     grid->setColumnStretch(4, 1);

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,6 +247,7 @@ void DebugController::SetupMachinePanels(RunHereWindow* window)
     if (panelsWindow == window)
         return;
     panelsWindow = window;
+    window->installEventFilter(this);
     registers = new RegistersPanel(debugSession);
     cycles = new CyclesPanel(debugSession);
     auto* machinePane = new QWidget;
@@ -293,6 +295,15 @@ void DebugController::ShowMachinePanels(RunHereWindow* window, bool shown)
         d->setVisible(shown);
     machineToolBar->setVisible(shown);
     window->adjustSize();
+    // The window system grants the new size over a few events: each is fitted to the screen
+    // for a moment, then the user's placing is left alone.
+    fitting = true;
+    QTimer::singleShot(500, this, [this] { fitting = false; });
+    FitOnScreen(window);
+}
+
+void DebugController::FitOnScreen(QWidget* window)
+{
     // RunHereWindow::screen() is the Spectrum's: the display is the widget's.
     const QScreen* screen = window->QWidget::screen();
     if (!screen || !window->isVisible())
@@ -304,7 +315,15 @@ void DebugController::ShowMachinePanels(RunHereWindow* window, bool shown)
         at.setX(qMax(room.left(), room.right() - frame.width()));
     if (frame.bottom() > room.bottom())
         at.setY(qMax(room.top(), room.bottom() - frame.height()));
-    window->move(at);
+    if (at != frame.topLeft())
+        window->move(at);
+}
+
+bool DebugController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (fitting && watched == panelsWindow && event->type() == QEvent::Resize)
+        FitOnScreen(panelsWindow);
+    return QObject::eventFilter(watched, event);
 }
 
 void DebugController::ConnectSession()

@@ -90,6 +90,9 @@ public:
     QAction* StepIntoInterrupts1 = nullptr;
     QToolButton* DebugButton = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SetupActions();
     void SetupMenu();
@@ -97,6 +100,7 @@ private:
     void SetupBreakpointsDock();
     void SetupMachinePanels(RunHereWindow* window);
     void ShowMachinePanels(RunHereWindow* window, bool shown);
+    void FitOnScreen(QWidget* window);
     void ConnectSession();
 
     // Steps need a stopped program: without a session one is begun, standing at the entry.
@@ -145,4 +149,5 @@ private:
     int latestRevision = -1;         // the document's revision it was made from
     bool asked = false;   // the question about an edit came up in this session
     bool oldCode = false;
+    bool fitting = false;  // the machine window is growing by the panels just shown
 };
