@@ -106,16 +106,7 @@ void DebugSession::onWindowStopped(spectrum::StopReason reason)
 {
     if (state_ != State::Running)
         return;
-    Cause cause = pendingCause_;
-    if (reason == spectrum::StopReason::Breakpoint) {
-        const uint16_t pc = machine()->Pc();
-        cause = Cause::Breakpoint;
-        if (!breakpoints_.contains(pc) && pc == 0)
-            cause = Cause::Reset;
-        else if (!breakpoints_.contains(pc) && pc == returnAddress_)
-            cause = Cause::ReturnedToBasic;
-    }
-    enterStopped(cause);
+    enterStopped(reason == spectrum::StopReason::Breakpoint ? Cause::Breakpoint : pendingCause_);
 }
 
 void DebugSession::onPauseTriggered(bool paused)
@@ -140,6 +131,15 @@ void DebugSession::onRestarted()
 void DebugSession::enterStopped(Cause cause)
 {
     spectrum::Machine* m = machine();
+    // Where a run or a step ends tells more than how it got there, unless the user's own
+    // breakpoint stands there: a step out of the program ends in BASIC too.
+    const uint16_t pc = m->Pc();
+    if ((cause == Cause::Breakpoint || cause == Cause::Step || cause == Cause::RunTo) && !breakpoints_.contains(pc)) {
+        if (pc == 0)
+            cause = Cause::Reset;
+        else if (pc == returnAddress_)
+            cause = Cause::ReturnedToBasic;
+    }
     window_->setRunCondition(nullptr);
     if (!window_->isPaused())
         window_->pause(true);

@@ -24,12 +24,11 @@ void LineTracker::onChange(int position, int, int added)
     if (delta == 0)
         return;
     const QTextBlock block = document->findBlock(position);
-    Edit edit{block.blockNumber(), delta, false, 0};
-    if (delta > 0 && position == block.position()) {
-        // Lines typed in front of a line push its text down.
-        edit.textMoved = true;
+    Edit edit{block.blockNumber(), delta, position == block.position(), 0};
+    // Lines typed in front of a line push its text down; lines removed from the start of
+    // one take all of it, and leave the rest of the last one there.
+    if (edit.textMoved && delta > 0)
         edit.movedTo = document->findBlock(position + added).blockNumber();
-    }
     edits.append(edit);
 }
 
@@ -53,7 +52,7 @@ int LineTracker::toCompiled(int line) const
         if (line < e.block)
             continue;
         if (e.delta < 0) {
-            line = line == e.block ? e.block : line - e.delta;
+            line = line == e.block && !e.textMoved ? e.block : line - e.delta;
         } else if (e.textMoved) {
             line = line == e.movedTo ? e.block : line <= e.block + e.delta ? -1 : line - e.delta;
         } else {

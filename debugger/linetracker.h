@@ -24,8 +24,9 @@ public:
     int toCompiled(int currentLine) const;
 
 private:
-    // One change of the line count: lines after `block` moved by `delta`; with `textMoved`
-    // the old text of `block` itself went down to `movedTo` (Enter at its start).
+    // One change of the line count: lines after `block` moved by `delta`. With `textMoved`
+    // the edit began at the start of `block`: lines typed there pushed its old text down to
+    // `movedTo`, or lines removed from there left `block` holding the old line -delta below.
     struct Edit {
         int block;
         int delta;

@@ -481,6 +481,19 @@ private slots:
         QVERIFY(WaitStopped(w));
         QCOMPARE(Session(w)->cause(), DebugSession::Cause::ReturnedToBasic);
         QVERIFY(Status(w).contains(QStringLiteral("программа вернулась в Бейсик")));
+        // A step out of the program ends there too, and says so.
+        Press(w, QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        Press(w, QKeySequence(Qt::Key_F11));
+        Press(w, QKeySequence(Qt::SHIFT | Qt::Key_F11));
+        QVERIFY(Session(w)->isStopped());
+        QCOMPARE(Session(w)->cause(), DebugSession::Cause::ReturnedToBasic);
+        // A jump to 0 restarts the machine: a stop of its own.
+        Press(w, QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        w->Memo2->setPlainText(QStringLiteral("        ORG 32768\n        JP 0\n"));
+        Press(w, QKeySequence(Qt::Key_F5));
+        QVERIFY(WaitStopped(w));
+        QCOMPARE(Session(w)->cause(), DebugSession::Cause::Reset);
+        QVERIFY(Status(w).contains(QStringLiteral("переход по адресу 0")));
     }
 
     // An edit while debugging asks: go on with the old code, and the lines shown follow
