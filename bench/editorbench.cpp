@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -193,7 +194,7 @@ void KeyInLargeSource(benchmark::State& state)
     w.settle();
     std::mt19937 random(7);
     QPlainTextEdit* editor = w.form->Memo2;
-    double longest = 0;
+    std::vector<double> times;
     int keys = 0;
     for (auto _ : state) {
         if (keys % 50 == 0) {
@@ -209,10 +210,15 @@ void KeyInLargeSource(benchmark::State& state)
         QApplication::processEvents();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        longest = qMax(longest, seconds * 1e3);
+        times.push_back(seconds * 1e3);
         ++keys;
     }
-    state.counters["longest_ms"] = longest;
+    // The longest, and the 99th percentile: on a shared machine one key in a few hundred
+    // may wait for another process.
+    std::sort(times.begin(), times.end());
+    state.counters["longest_ms"] = times.back();
+    state.counters["p99_ms"] = times[times.size() * 99 / 100];
+    state.counters["over_16ms"] = double(std::count_if(times.begin(), times.end(), [](double t) { return t > 16; }));
 }
 BENCHMARK(KeyInLargeSource)->Arg(100000)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -222,11 +228,12 @@ void LiveCheckOf(benchmark::State& state)
     bench::SourceOptions options;
     options.lines = int(state.range(0));
     const bench::GeneratedSource source = bench::GenerateSource(options);
-    CheckInput input;
+    std::vector<std::string> lines;
     for (std::string_view line : SplitSourceLines(source.text))
-        input.lines.emplace_back(line);
-    input.count = int(input.lines.size());
-    input.unencodable.assign(input.lines.size(), 0);
+        lines.emplace_back(line);
+    CheckInput input;
+    input.assign(lines);
+    input.count = input.size();
     ZXCompiler checker;
     for (auto _ : state)
         benchmark::DoNotOptimize(RunCheck(checker, input));
@@ -240,13 +247,14 @@ void LiveCheckWithErrors(benchmark::State& state)
     bench::SourceOptions options;
     options.lines = int(state.range(0));
     const bench::GeneratedSource source = bench::GenerateSource(options);
-    CheckInput input;
+    std::vector<std::string> lines;
     for (std::string_view line : SplitSourceLines(source.text))
-        input.lines.emplace_back(line);
-    for (size_t i = 50; i < input.lines.size(); i += 100)
-        input.lines[i] = "        LD A,999";
-    input.count = int(input.lines.size());
-    input.unencodable.assign(input.lines.size(), 0);
+        lines.emplace_back(line);
+    for (size_t i = 50; i < lines.size(); i += 100)
+        lines[i] = "        LD A,999";
+    CheckInput input;
+    input.assign(lines);
+    input.count = input.size();
     ZXCompiler checker;
     size_t marks = 0;
     for (auto _ : state)

@@ -72,6 +72,9 @@ bool TForm1::CompileLines(InputLines& source)
                                    .arg(bad));
         return false;
     }
+    // A compilation of a very large source takes a while: the cursor says so.
+    if (lines.count >= kHugeEditLines)
+        ShowBusyUntilIdle();
     Memo1Sink messages(Memo1);
     editedSinceCompile = false;
     codeCompiled = compiler.Compile(source, messages);

@@ -285,22 +285,24 @@ QString TForm1::ChosenPath(const EditorFileDialog& dialog, QString path)
 bool TForm1::KeptLinesBytes(QByteArray& bytes)
 {
     const std::shared_ptr<const CheckInput> kept = liveCheck->lines();
-    if (int(kept->lines.size()) != Memo2->document()->blockCount() || kept->encoding != encoding)
+    const int lines = kept->size();
+    if (lines != Memo2->document()->blockCount() || kept->encoding != encoding)
         return false;
     qsizetype size = 3;
-    for (size_t i = 0; i < kept->lines.size(); ++i) {
-        if (kept->unencodable[i])
+    for (int i = 0; i < lines; ++i) {
+        if (kept->unencodable[size_t(i)])
             return false;
-        size += qsizetype(kept->lines[i].size()) + 2;
+        size += qsizetype(kept->line(i).size()) + 2;
     }
     bytes.clear();
     bytes.reserve(size);
     if (encoding == TextEncoding::Utf8 && byteOrderMark)
         bytes.append("\xEF\xBB\xBF");
-    for (size_t i = 0; i < kept->lines.size(); ++i) {
+    for (int i = 0; i < lines; ++i) {
         if (i > 0)
             bytes.append("\r\n");
-        bytes.append(kept->lines[i].data(), qsizetype(kept->lines[i].size()));
+        const std::string_view line = kept->line(i);
+        bytes.append(line.data(), qsizetype(line.size()));
     }
     return true;
 }

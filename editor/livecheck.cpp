@@ -17,7 +17,8 @@ class HeldLines : public SourceText {
 public:
     explicit HeldLines(const CheckInput& input) : input(input) {}
     int LineCount() const override { return input.count; }
-    std::string_view Line(int i) const override { return input.lines[size_t(i)]; }
+    std::string_view Line(int i) const override { return input.line(i); }
+    size_t Slack() const override { return CheckInput::kSlack; }
 
 private:
     const CheckInput& input;
@@ -40,6 +41,36 @@ bool HasLabel(std::string_view line)
 }
 
 }  // namespace
+
+void CheckInput::replace(int first, int removed, const std::vector<std::string>& lines,
+                         const std::vector<uint8_t>& flags)
+{
+    const size_t from = starts[size_t(first)];
+    const size_t to = starts[size_t(first + removed)];
+    std::string bytes;
+    std::vector<uint32_t> newStarts;
+    newStarts.reserve(lines.size());
+    for (const std::string& line : lines) {
+        newStarts.push_back(uint32_t(from + bytes.size()));
+        bytes += line;
+    }
+    text.replace(from, to - from, bytes);
+    const int64_t shift = int64_t(bytes.size()) - int64_t(to - from);
+    for (size_t k = size_t(first + removed); k < starts.size(); ++k)
+        starts[k] = uint32_t(int64_t(starts[k]) + shift);
+    starts.erase(starts.begin() + first, starts.begin() + first + removed);
+    starts.insert(starts.begin() + first, newStarts.begin(), newStarts.end());
+    unencodable.erase(unencodable.begin() + first, unencodable.begin() + first + removed);
+    unencodable.insert(unencodable.begin() + first, flags.begin(), flags.end());
+}
+
+void CheckInput::assign(const std::vector<std::string>& lines)
+{
+    text = std::string(kSlack, ' ');
+    starts = {0};
+    unencodable.clear();
+    replace(0, 0, lines, std::vector<uint8_t>(lines.size(), 0));
+}
 
 std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& input)
 {
@@ -77,7 +108,7 @@ std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& in
                 code.shown = LineCode::Address;
                 if (i + 1 < outcome->lineCount)
                     code.address = checker.Place(i + 1).address;
-            } else if (HasLabel(input.lines[size_t(i)])) {
+            } else if (HasLabel(input.line(i))) {
                 code.shown = LineCode::Address;
             }
         }
@@ -174,19 +205,24 @@ void LiveCheck::setSuspended(bool suspend)
         timer->start();
 }
 
-void LiveCheck::encodeLine(CheckInput& lines, const QTextBlock& block) const
+uint8_t LiveCheck::encodeLine(const QString& text, std::string& bytes) const
 {
     QString unused;
-    const size_t i = size_t(block.blockNumber());
-    const QString text = block.text();
-    if (SourceLineBytes(text, encoding(), lines.lines[i], unused))
-        lines.unencodable[i] = 0;
-    else if (AssemblerLineBytes(text, encoding(), lines.lines[i], unused))
-        lines.unencodable[i] = CheckInput::kInComment;
-    else {
-        lines.unencodable[i] = CheckInput::kInCode;
-        lines.lines[i].clear();  // checked as an empty line; its fault is told apart
-    }
+    if (SourceLineBytes(text, encoding(), bytes, unused))
+        return 0;
+    if (AssemblerLineBytes(text, encoding(), bytes, unused))
+        return CheckInput::kInComment;
+    bytes.clear();  // checked as an empty line; its fault is told apart
+    return CheckInput::kInCode;
+}
+
+void LiveCheck::encodeLines(QTextBlock block, int count, std::vector<std::string>& lines,
+                            std::vector<uint8_t>& flags) const
+{
+    lines.resize(size_t(count));
+    flags.resize(size_t(count));
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
+        flags[size_t(i)] = encodeLine(block.text(), lines[size_t(i)]);
 }
 
 void LiveCheck::textChanged(int first, int removed, int added)
@@ -199,15 +235,14 @@ void LiveCheck::textChanged(int first, int removed, int added)
     if (inputValid) {
         if (input.use_count() > 1)
             input = std::make_shared<CheckInput>(*input);
-        ReplaceLines(input->lines, first, removed, added, std::string());
-        ReplaceLines(input->unencodable, first, removed, added, uint8_t(0));
         const int blocks = editor->document()->blockCount();
-        if (int(input->lines.size()) != blocks) {
+        if (first + removed > input->size() || input->size() - removed + added != blocks) {
             inputValid = false;
         } else {
-            QTextBlock block = editor->document()->findBlockByNumber(first);
-            for (int i = 0; i < added && block.isValid(); ++i, block = block.next())
-                encodeLine(*input, block);
+            std::vector<std::string> lines;
+            std::vector<uint8_t> flags;
+            encodeLines(editor->document()->findBlockByNumber(first), added, lines, flags);
+            input->replace(first, removed, lines, flags);
         }
     }
     // The marks and the column's lines move with the text until the next check.
@@ -232,10 +267,10 @@ std::shared_ptr<const CheckInput> LiveCheck::snapshot()
     if (!inputValid || input->encoding != encoding()) {
         input = std::make_shared<CheckInput>();
         input->encoding = encoding();
-        input->lines.resize(size_t(blocks));
-        input->unencodable.assign(size_t(blocks), 0);
-        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
-            encodeLine(*input, block);
+        std::vector<std::string> lines;
+        std::vector<uint8_t> flags;
+        encodeLines(editor->document()->begin(), blocks, lines, flags);
+        input->replace(0, 0, lines, flags);
         inputValid = true;
     } else if (input.use_count() > 1) {
         input = std::make_shared<CheckInput>(*input);

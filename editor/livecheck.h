@@ -47,19 +47,37 @@ struct CheckOutcome {
     std::vector<uint8_t> code;
 };
 
-// The lines to check, as the assembler reads them; shared with the worker without copying
-// until the editor changes them while it checks.
+// The lines to check, as the assembler reads them, one after another in one buffer: an edit
+// moves the bytes after it (a memmove), and a copy for the worker is two blocks of memory,
+// not a string per line.
 struct CheckInput {
     long revision = 0;
     int count = 0;  // the lines the assembler counts: an empty last one does not
     TextEncoding encoding = TextEncoding::Cp1251;  // the lines' bytes are in it
-    std::vector<std::string> lines;
     // Per line, a character outside the encoding: kInCode where the assembler reads it (the
-    // line is faulty), kInComment in a comment (the bytes leave the comment out, so they
-    // are the assembler's but not the file's).
+    // line is faulty and kept empty), kInComment in a comment (the bytes leave the comment
+    // out, so they are the assembler's but not the file's).
     static constexpr uint8_t kInCode = 1;
     static constexpr uint8_t kInComment = 2;
     std::vector<uint8_t> unencodable;
+
+    // Blank bytes after the last line, so that the assembler may read 16 bytes past any line.
+    static constexpr size_t kSlack = 16;
+
+    int size() const { return int(starts.size()) - 1; }
+    std::string_view line(int i) const
+    {
+        return std::string_view(text).substr(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
+    }
+    // Lines first to first + removed give way to lines, with their flags.
+    void replace(int first, int removed, const std::vector<std::string>& lines,
+                 const std::vector<uint8_t>& flags);
+    // Every line anew (tests and benchmarks).
+    void assign(const std::vector<std::string>& lines);
+
+private:
+    std::string text = std::string(kSlack, ' ');
+    std::vector<uint32_t> starts = {0};  // line i is text[starts[i], starts[i + 1])
 };
 
 // The lines of a CheckInput as the assembler reads them, shared, without copying them.
@@ -68,7 +86,8 @@ public:
     InputLines() = default;
     explicit InputLines(std::shared_ptr<const CheckInput> input) : input(std::move(input)) {}
     int LineCount() const override { return input ? input->count : 0; }
-    std::string_view Line(int i) const override { return input->lines[size_t(i)]; }
+    std::string_view Line(int i) const override { return input->line(i); }
+    size_t Slack() const override { return CheckInput::kSlack; }
     const CheckInput* lines() const { return input.get(); }
 
 private:
@@ -114,7 +133,11 @@ private:
     void start();
     void finished(std::shared_ptr<CheckOutcome> outcome);
     std::shared_ptr<const CheckInput> snapshot();
-    void encodeLine(CheckInput& lines, const QTextBlock& block) const;
+    // The line's bytes as the assembler reads them, and its flag.
+    uint8_t encodeLine(const QString& text, std::string& bytes) const;
+    // Lines from block on, count of them, encoded.
+    void encodeLines(QTextBlock block, int count, std::vector<std::string>& lines,
+                     std::vector<uint8_t>& flags) const;
 
     QPlainTextEdit* editor;
     std::function<TextEncoding()> encoding;

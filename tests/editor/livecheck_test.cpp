@@ -239,7 +239,7 @@ private slots:
                 w->Memo2->setPlainText(w->EditorText());
             const std::shared_ptr<const CheckInput> kept = w->liveCheck->lines();
             QCOMPARE(kept->count, w->EditorLineCount());
-            QCOMPARE(int(kept->lines.size()), w->Memo2->document()->blockCount());
+            QCOMPARE(kept->size(), w->Memo2->document()->blockCount());
             for (QTextBlock block = w->Memo2->document()->begin(); block.isValid(); block = block.next()) {
                 const size_t i = size_t(block.blockNumber());
                 std::string bytes;
@@ -252,7 +252,7 @@ private slots:
                     QCOMPARE(kept->unencodable[i], CheckInput::kInCode);
                     bytes.clear();  // a faulty line is checked as an empty one
                 }
-                QCOMPARE(QByteArray::fromStdString(kept->lines[i]), QByteArray::fromStdString(bytes));
+                QCOMPARE(QByteArray::fromStdString(std::string(kept->line(int(i)))), QByteArray::fromStdString(bytes));
             }
         }
     }
@@ -261,9 +261,8 @@ private slots:
     void outcomeOfOneCheck()
     {
         CheckInput input;
-        input.lines = {"        ORG 32768", "LOOP    JR NZ,LOOP", "FIVE    EQU 5", "        DEFB 1,2,3,4,5"};
+        input.assign({"        ORG 32768", "LOOP    JR NZ,LOOP", "FIVE    EQU 5", "        DEFB 1,2,3,4,5"});
         input.count = 4;
-        input.unencodable.assign(4, 0);
         ZXCompiler checker;
         const std::shared_ptr<CheckOutcome> outcome = RunCheck(checker, input);
         QVERIFY(outcome->compiled);
