@@ -61,6 +61,9 @@ CheckView::CheckView(LiveCheck* check, QPlainTextEdit* editor, QPlainTextEdit* g
     gutter->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
     statusField->setObjectName(QStringLiteral("checkField"));
+    // As wide as the bar leaves it, not as its whole message.
+    statusField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusField->installEventFilter(this);
     statusField->hide();
     connect(statusField, &QToolButton::clicked, this, &CheckView::goToFirst);
     connect(check, &LiveCheck::checked, this, &CheckView::refresh);
@@ -109,7 +112,9 @@ QString CheckView::toolTipFor(int line) const
 
 bool CheckView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == gutter && event->type() == QEvent::Resize) {
+    if (watched == statusField && event->type() == QEvent::Resize) {
+        fitStatusText();
+    } else if (watched == gutter && event->type() == QEvent::Resize) {
         strip->setGeometry(0, 0, kStripWidth + 1, gutter->height());
     } else if (watched == editor->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
@@ -188,16 +193,24 @@ void CheckView::showFirst()
     if (errors > 0)
         counts = QStringLiteral("Ошибок: %1").arg(errors);
     if (warnings > 0)
-        counts += (counts.isEmpty() ? QString() : QStringLiteral(", "))
-                  + QStringLiteral("предупреждений: %1").arg(warnings);
-    statusField->setText(QStringLiteral("%1. Строка %2: %3").arg(counts).arg(first->line + 1).arg(first->reason));
+        counts += counts.isEmpty() ? QStringLiteral("Предупреждений: %1").arg(warnings)
+                                   : QStringLiteral(", предупреждений: %1").arg(warnings);
+    fullText = QStringLiteral("%1. Строка %2: %3").arg(counts).arg(first->line + 1).arg(first->reason);
     statusField->setToolTip(QStringLiteral("Go to the line"));
+    fitStatusText();
     statusField->setStyleSheet(QStringLiteral("color: %1").arg(
         (first->warning ? WarningColor() : ErrorColor()).name()));
     statusField->show();
 }
 
 // The status bar's message leads to its line, selected.
+// The message cut to the room the status bar leaves it, its beginning kept.
+void CheckView::fitStatusText()
+{
+    const int room = qMax(40, statusField->width() - 12);
+    statusField->setText(statusField->fontMetrics().elidedText(fullText, Qt::ElideRight, room));
+}
+
 void CheckView::goToFirst()
 {
     if (firstLine < 0)

@@ -22,6 +22,8 @@ public:
 
     // The tool tip a marked line shows; "" for a line without a mark.
     QString toolTipFor(int line) const;
+    // The status bar's message whole, before it is cut to the bar's room.
+    const QString& statusMessage() const { return fullText; }
     // The lines marked in view, with whether each is only a warning.
     QList<std::pair<int, bool>> visibleMarks() const;
 
@@ -33,6 +35,7 @@ private:
     void underlineVisible();
     void showFirst();
     void goToFirst();
+    void fitStatusText();
 
     LiveCheck* check;
     QPlainTextEdit* editor;
@@ -41,4 +44,5 @@ private:
     QToolButton* statusField;
     QWidget* strip;  // over the gutter, where its numbers leave room
     int firstLine = -1;  // the line the status bar names
+    QString fullText;    // its message, before it is cut to the bar's room
 };

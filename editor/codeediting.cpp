@@ -89,7 +89,7 @@ void TForm1::ShowSelectionSums()
     QString cycles = QString::number(most);
     if (least != most)
         cycles += QLatin1Char('/') + QString::number(least);
-    selectionSums->setText(QStringLiteral("Выделено строк: %1; байтов: %2; тактов: %3")
+    selectionSums->setText(QStringLiteral("Строк: %1, байтов: %2, тактов: %3")
                                .arg(lines)
                                .arg(bytes)
                                .arg(cycles));

@@ -125,10 +125,10 @@ private slots:
         cursor.setPosition(w->Memo2->document()->findBlockByNumber(4).position(), QTextCursor::KeepAnchor);
         w->Memo2->setTextCursor(cursor);
         // LD A,(HL) 7, INC HL 6, DJNZ 13 or 8: three lines, four bytes.
-        QCOMPARE(sums->text(), QStringLiteral("Выделено строк: 3; байтов: 4; тактов: 26/21"));
+        QCOMPARE(sums->text(), QStringLiteral("Строк: 3, байтов: 4, тактов: 26/21"));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         w->Memo2->setTextCursor(cursor);
-        QCOMPARE(sums->text(), QStringLiteral("Выделено строк: 4; байтов: 5; тактов: 36/31"));
+        QCOMPARE(sums->text(), QStringLiteral("Строк: 4, байтов: 5, тактов: 36/31"));
         w->Memo2->moveCursor(QTextCursor::Start);
         QVERIFY(sums->text().isEmpty());
     }

@@ -83,8 +83,10 @@ private slots:
         QCOMPARE(Underlined(w->Memo2), QStringList{"2:error"});
         QToolButton* field = CheckField(*w.window);
         QVERIFY(field->isVisible());
-        QVERIFY2(field->text().startsWith(QStringLiteral("Ошибок: 1. Строка 2: ")), qPrintable(field->text()));
-        QVERIFY(field->text().contains(QStringLiteral("2000")));
+        const QString message = w->checkView->statusMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("Ошибок: 1. Строка 2: ")), qPrintable(message));
+        QVERIFY(message.contains(QStringLiteral("2000")));
+        QVERIFY(field->text().startsWith(QStringLiteral("Ошибок: 1.")));  // cut to the bar's room
 
         QTest::keyClick(w->Memo2, Qt::Key_Backspace);
         waitForCheck(w);
@@ -115,7 +117,7 @@ private slots:
         QVERIFY2(w->checkView->toolTipFor(3).startsWith(QStringLiteral("Предупреждение: ")),
                  qPrintable(w->checkView->toolTipFor(3)));
         QVERIFY(w->checkView->toolTipFor(0).isEmpty());
-        QVERIFY(CheckField(*w.window)->text().startsWith(QStringLiteral("Ошибок: 3, предупреждений: 1. Строка 2: ")));
+        QVERIFY(w->checkView->statusMessage().startsWith(QStringLiteral("Ошибок: 3, предупреждений: 1. Строка 2: ")));
         // The marks are beside the numbers, in the gutter.
         const QList<std::pair<int, bool>> marks = w->checkView->visibleMarks();
         QCOMPARE(marks.size(), 4);
@@ -138,6 +140,18 @@ private slots:
         QVERIFY(w->Memo2->hasFocus());
         QApplication::processEvents();
         QVERIFY(w->Memo2->viewport()->rect().contains(w->Memo2->cursorRect()));
+    }
+
+    // Warnings alone are told as such.
+    void warningsAloneInTheStatusBar()
+    {
+        WindowUnderTest w;
+        w->liveCheck->setPause(10);
+        w->Memo2->setPlainText(QStringLiteral("        ORG 32768\nHERE    NOP\nHERE    NOP\n"));
+        waitForCheck(w);
+        QCOMPARE(MarkedLines(w->liveCheck), QStringList{"3w"});
+        QVERIFY2(w->checkView->statusMessage().startsWith(QStringLiteral("Предупреждений: 1. Строка 3: ")),
+                 qPrintable(w->checkView->statusMessage()));
     }
 
     // Marks move with the lines until the next check.
