@@ -263,6 +263,11 @@ std::string_view Converter::CodeText(size_t i) const {
     return Trim(l.text.substr(0, l.text.size() - l.st.comment.size()));
 }
 
+std::string Converter::AsComment(size_t i) const {
+    const std::string_view comment = lines_[i].st.comment;
+    return comment.empty() ? Cat("; ", CodeText(i)) : Cat("; ", CodeText(i), " ", comment);
+}
+
 void Converter::ConvertLine(size_t i) {
     const Line& l = lines_[i];
     if (blockDepth_ > 0) {

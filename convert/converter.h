@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -137,6 +138,11 @@ private:
     void Advance(int64_t bytes);
 
     // Data and addresses (data.cpp)
+    // Starts a line of a list of 1 to most operands; false (the line left) when it has none or more.
+    bool StartList(size_t i, LineState& ls, std::vector<std::string_view>& items, size_t most = SIZE_MAX);
+    // The operands of DS and ALIGN: a count in its range and a fill byte; false (left) otherwise.
+    bool CountAndFill(size_t i, LineState& ls, int64_t lowest, int64_t highest, bool allowHere,
+                      int64_t& count, int& fill);
     void ConvertBytes(size_t i, Directive d);
     void ConvertWords(size_t i);
     void ConvertSpace(size_t i);
@@ -148,6 +154,7 @@ private:
     void EmitByteLines(LineState& ls, std::string_view bytes, size_t i);
     void EmitGap(LineState& ls, int64_t gap, int fill, std::string_view comment, size_t i);
     std::string_view CodeText(size_t i) const;  // the line without its comment
+    std::string AsComment(size_t i) const;      // the whole line as a comment after a statement
 
     std::deque<File> files_;  // a deque: the lines point into the files' bytes
     std::string lineEnd_ = "\n";

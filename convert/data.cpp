@@ -84,15 +84,19 @@ void Converter::EmitGap(LineState& ls, int64_t gap, int fill, std::string_view c
     Advance(gap);
 }
 
-void Converter::ConvertBytes(size_t i, Directive d) {
+bool Converter::StartList(size_t i, LineState& ls, std::vector<std::string_view>& items, size_t most) {
     const Statement& st = lines_[i].st;
-    LineState ls;
     StartLine(i, ls);
-    const std::vector<std::string_view> items = SplitOperandList(st.operands);
-    if (items.empty()) {
-        Leave(i, Reason::NoForm, Upper(st.word));
-        return;
-    }
+    items = SplitOperandList(st.operands);
+    if (!items.empty() && items.size() <= most) return true;
+    Leave(i, Reason::NoForm, Upper(st.word));
+    return false;
+}
+
+void Converter::ConvertBytes(size_t i, Directive d) {
+    LineState ls;
+    std::vector<std::string_view> items;
+    if (!StartList(i, ls, items)) return;
     std::vector<Piece> pieces;
     int64_t count = 0;
     const bool known = loc_.known;
@@ -155,14 +159,9 @@ void Converter::ConvertBytes(size_t i, Directive d) {
 }
 
 void Converter::ConvertWords(size_t i) {
-    const Statement& st = lines_[i].st;
     LineState ls;
-    StartLine(i, ls);
-    const std::vector<std::string_view> items = SplitOperandList(st.operands);
-    if (items.empty()) {
-        Leave(i, Reason::NoForm, Upper(st.word));
-        return;
-    }
+    std::vector<std::string_view> items;
+    if (!StartList(i, ls, items)) return;
     std::string operands;
     for (std::string_view item : items) {
         std::string text;
@@ -176,24 +175,28 @@ void Converter::ConvertWords(size_t i) {
     Advance(2 * static_cast<int64_t>(items.size()));
 }
 
-void Converter::ConvertSpace(size_t i) {
-    const Statement& st = lines_[i].st;
-    LineState ls;
-    StartLine(i, ls);
-    const std::vector<std::string_view> ops = SplitOperandList(st.operands);
-    if (ops.empty() || ops.size() > 2) {
-        Leave(i, Reason::NoForm, Upper(st.word));
-        return;
-    }
-    int64_t count = 0, fill = 0;
-    if (NumberValue(ops[0], ls, count) && (count < 0 || count > 65535)) ls.Fail(Reason::WordRange, std::string(ops[0]));
-    if (!ls.failed && ops.size() == 2 && NumberValue(ops[1], ls, fill) && (fill < -256 || fill > 255))
+bool Converter::CountAndFill(size_t i, LineState& ls, int64_t lowest, int64_t highest, bool allowHere,
+                             int64_t& count, int& fill) {
+    std::vector<std::string_view> ops;
+    if (!StartList(i, ls, ops, 2)) return false;
+    int64_t f = 0;
+    if (NumberValue(ops[0], ls, count, allowHere) && (count < lowest || count > highest))
+        ls.Fail(Reason::WordRange, std::string(ops[0]));
+    if (!ls.failed && ops.size() == 2 && NumberValue(ops[1], ls, f, allowHere) && (f < -256 || f > 255))
         ls.Fail(Reason::ByteRange, std::string(ops[1]));
     if (ls.failed) {
         LeaveFailed(i, ls);
-        return;
+        return false;
     }
-    EmitGap(ls, count, static_cast<int>(fill & 255), st.comment, i);
+    fill = static_cast<int>(f & 255);
+    return true;
+}
+
+void Converter::ConvertSpace(size_t i) {
+    LineState ls;
+    int64_t count = 0;
+    int fill = 0;
+    if (CountAndFill(i, ls, 0, 65535, true, count, fill)) EmitGap(ls, count, fill, lines_[i].st.comment, i);
 }
 
 void Converter::ConvertOrg(size_t i) {
@@ -223,8 +226,7 @@ void Converter::ConvertOrg(size_t i) {
         return;
     } else {
         const int64_t gap = v - loc_.address;
-        std::string comment = Cat("; ", CodeText(i));
-        if (!st.comment.empty()) comment += Cat(" ", st.comment);
+        const std::string comment = AsComment(i);
         if (gap > 0) AddNote(i, false, Reason::OrgGap, target, std::to_string(gap));
         EmitGap(ls, gap, 0, comment, i);
     }
@@ -232,31 +234,19 @@ void Converter::ConvertOrg(size_t i) {
 }
 
 void Converter::ConvertAlign(size_t i) {
-    const Statement& st = lines_[i].st;
     LineState ls;
-    StartLine(i, ls);
-    const std::vector<std::string_view> ops = SplitOperandList(st.operands);
-    int64_t n = 0, fill = 0;
-    if (ops.empty() || ops.size() > 2) {
-        Leave(i, Reason::NoForm, Upper(st.word));
-        return;
-    }
-    if (NumberValue(ops[0], ls, n, false) && (n < 1 || n > 65536)) ls.Fail(Reason::WordRange, std::string(ops[0]));
-    if (!ls.failed && ops.size() == 2 && NumberValue(ops[1], ls, fill, false) && (fill < -256 || fill > 255))
-        ls.Fail(Reason::ByteRange, std::string(ops[1]));
-    if (ls.failed) {
-        LeaveFailed(i, ls);
-        return;
-    }
+    int64_t n = 0;
+    int fill = 0;
+    if (!CountAndFill(i, ls, 1, 65536, false, n, fill)) return;
+    const std::string boundary = std::to_string(n);
     if (!loc_.known) {
-        Leave(i, Reason::AlignUnknown, std::string(ops[0]));
+        Leave(i, Reason::AlignUnknown, boundary);
         return;
     }
     const int64_t gap = (n - loc_.address % n) % n;
-    std::string comment = Cat("; ", CodeText(i));
-    if (!st.comment.empty()) comment += Cat(" ", st.comment);
-    if (gap > 0) AddNote(i, false, Reason::AlignGap, std::string(ops[0]), std::to_string(gap));
-    EmitGap(ls, gap, static_cast<int>(fill & 255), comment, i);
+    const std::string comment = AsComment(i);
+    if (gap > 0) AddNote(i, false, Reason::AlignGap, boundary, std::to_string(gap));
+    EmitGap(ls, gap, fill, comment, i);
 }
 
 void Converter::ConvertIncbin(size_t i) {
@@ -349,8 +339,7 @@ void Converter::ConvertEnd(size_t i, Directive d) {
             EmitConverted(ls, "ENT", "", i);
             return;
         }
-        std::string comment = Cat("; ", CodeText(i));
-        if (!st.comment.empty()) comment += Cat(" ", st.comment);
+        const std::string comment = AsComment(i);
         EmitConverted(ls, "", "", i, comment, 8);
         return;
     }

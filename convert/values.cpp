@@ -296,17 +296,9 @@ bool Converter::ConvertValue(std::string_view text, Slot slot, LineState& ls, st
             }
             break;
         case Slot::Word:
-            if (v < 0 || v > 65535) {
-                out = std::to_string(v & 0xFFFF);
-                return true;
-            }
-            if (root.op == Op::Number) {
-                out = WordLiteral(root.number);
-                return true;
-            }
-            break;
         case Slot::Equ:
-            if (v < -65536 || v > 65535) {
+            // Out of 16 bits the other assemblers wrap; an EQU may be negative in Kovrask.
+            if (v < (slot == Slot::Word ? 0 : -65536) || v > 65535) {
                 out = std::to_string(v & 0xFFFF);
                 return true;
             }

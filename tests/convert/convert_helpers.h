@@ -44,6 +44,21 @@ inline std::string Joined(const std::vector<std::string>& lines, size_t from = 0
     return s;
 }
 
+// A source of a prelude and some lines converted; after: the converted lines that follow
+// the prelude's own.
+struct AfterPrelude {
+    convert::Result result;
+    std::string after;
+};
+
+inline AfterPrelude ConvertAfterPrelude(const std::string& prelude, const std::string& lines) {
+    const size_t skip = convert::ConvertText(prelude, "/nonexistent/prelude.asm").lines.size();
+    AfterPrelude a;
+    a.result = convert::ConvertText(prelude + lines, "/nonexistent/test.asm");
+    a.after = Joined(a.result.lines, skip);
+    return a;
+}
+
 inline std::string LeftReasons(const convert::Result& r) {
     std::string s;
     for (const convert::Note& n : r.notes)

@@ -19,10 +19,10 @@ struct Row {
 
 template <size_t N>
 void CheckRows(const Row (&rows)[N]) {
-    const convert::Result prelude = convert::ConvertText(kPrelude, "/nonexistent/prelude.asm");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.before);
-        const convert::Result r = convert::ConvertText(std::string(kPrelude) + row.before, "/nonexistent/test.asm");
+        const converttest::AfterPrelude a = converttest::ConvertAfterPrelude(kPrelude, row.before);
+        const convert::Result& r = a.result;
         EXPECT_FALSE(r.AllConverted());
         const convert::Note* left = nullptr;
         for (const convert::Note& n : r.notes)
@@ -30,7 +30,7 @@ void CheckRows(const Row (&rows)[N]) {
         ASSERT_NE(left, nullptr);
         EXPECT_EQ(left->reason, row.reason) << convert::NoteText(*left);
         EXPECT_EQ(left->file, "/nonexistent/test.asm");
-        EXPECT_EQ(Joined(r.lines, prelude.lines.size()), row.after);
+        EXPECT_EQ(a.after, row.after);
     }
 }
 

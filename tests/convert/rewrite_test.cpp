@@ -19,12 +19,11 @@ constexpr const char* kPrelude =
 
 template <size_t N>
 void CheckRows(const Row (&rows)[N]) {
-    const convert::Result prelude = convert::ConvertText(kPrelude, "/nonexistent/prelude.asm");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.before);
-        const convert::Result r = convert::ConvertText(std::string(kPrelude) + row.before, "/nonexistent/test.asm");
-        EXPECT_EQ(converttest::LeftReasons(r), "");
-        EXPECT_EQ(Joined(r.lines, prelude.lines.size()), row.after);
+        const converttest::AfterPrelude a = converttest::ConvertAfterPrelude(kPrelude, row.before);
+        EXPECT_EQ(converttest::LeftReasons(a.result), "");
+        EXPECT_EQ(a.after, row.after);
     }
 }
 
