@@ -25,6 +25,14 @@ bool IsCommentOnly(std::string_view text) {
     return text.empty() || text[0] == ';';
 }
 
+// A label named like a register, or like an instruction that stands alone (RET), would be
+// read as that when converted again.
+bool ReservedLabel(std::string_view label) {
+    const std::string upper = Upper(label);
+    return IsRegister(upper) || IsCondition(upper) || IsIndexHalf(label) ||
+           (IsStatementWord(label) && StandsAlone(label));
+}
+
 fs::path Canonical(const fs::path& path) {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(path, ec);
@@ -199,6 +207,8 @@ void Converter::Leave(size_t i, Reason reason, std::string detail, std::string d
     // The name of an EQU is no address: kept as a label it would stand for a wrong value.
     const Directive d = l.st.word.empty() ? Directive::None : LookupDirective(l.st.word);
     if (d == Directive::Equ || d == Directive::Defl) keepLabel = false;
+    // Nor is the label of a line that is no statement at all: it was learnt as no name.
+    if (ReservedLabel(label) || l.st.malformed) keepLabel = false;
     if (keepLabel && !label.empty() && IsDigit(label[0]) && l.kind == LineKind::Source) {
         Emit(Layout(numberedNames_[i], "", "", marked, 8), i);
     } else if (keepLabel && !label.empty() && l.kind == LineKind::Source) {
@@ -219,6 +229,10 @@ bool Converter::StartLine(size_t i, LineState& ls) {
     ls.source = i;
     const std::string_view label = lines_[i].st.label;
     if (label.empty()) return true;
+    if (ReservedLabel(label)) {
+        ls.Fail(Reason::ReservedName, std::string(label));
+        return false;
+    }
     if (IsDigit(label[0])) {
         ls.label = numberedNames_[i];
         return true;
@@ -270,7 +284,8 @@ std::string Converter::AsComment(size_t i) const {
 
 void Converter::ConvertLine(size_t i) {
     const Line& l = lines_[i];
-    if (blockDepth_ > 0) {
+    // After END nothing is read, not even the end of a block.
+    if (blockDepth_ > 0 && l.kind != LineKind::AfterEnd) {
         ConvertBlockLine(i);
         return;
     }
@@ -280,9 +295,9 @@ void Converter::ConvertLine(size_t i) {
         return;
     case LineKind::IncludeBegin: {
         LineState ls;
-        StartLine(i, ls);
+        if (!StartLine(i, ls)) AddNote(i, true, ls.failure.reason, ls.failure.detail);
         const std::string mark = Cat("; >>> ", Trim(l.text));
-        Emit(Layout(ls.label, "", "", mark, ls.label.empty() ? 0 : 8), i);
+        Emit(Layout(ls.failed ? "" : ls.label, "", "", mark, ls.label.empty() ? 0 : 8), i);
         return;
     }
     case LineKind::IncludeEnd:
@@ -323,6 +338,8 @@ void Converter::ConvertBlockLine(size_t i) {
     }
     if (l.kind == LineKind::IncludeEnd)
         Emit(Cat("; <<< ", files_[l.file].name), i);
+    else if (Trim(l.text).empty())
+        Emit(std::string(), i);
     else
         Emit(Cat(kLeftMarker, TrimEnd(l.text)), i);
     if (blockDepth_ == 0)
@@ -330,7 +347,9 @@ void Converter::ConvertBlockLine(size_t i) {
 }
 
 bool Converter::Inactive() const {
-    return !ifs_.empty() && (ifs_.back().inactiveParent || ifs_.back().value == ifs_.back().inElse);
+    if (ifs_.empty()) return false;
+    const IfFrame& f = ifs_.back();
+    return f.inactiveParent || (f.constant && f.value == f.inElse);
 }
 
 void Converter::EmitInactive(size_t i) {
@@ -341,18 +360,18 @@ void Converter::EmitInactive(size_t i) {
 bool Converter::ConvertConditional(size_t i, Directive d) {
     const Statement& st = lines_[i].st;
     if (d == Directive::If) {
+        IfFrame frame;
         if (Inactive()) {
-            ifs_.push_back({true, false, true});
+            frame.inactiveParent = true;
+            ifs_.push_back(frame);
             EmitInactive(i);
             return true;
         }
-        LineState ls;
-        ls.source = i;
-        int64_t value = 0;
-        if (EqualsNoCase(st.word, "IF") && !ifsWithElseIf_.contains(i) && st.label.empty() &&
-            NumberValue(st.operands, ls, value, false)) {
-            ifs_.push_back({value != 0, false, false});
-            AddNote(i, false, Reason::ConditionTaken, std::string(st.operands), value != 0 ? "истинно" : "ложно");
+        const auto decided = ifValues_.find(i);
+        if (decided != ifValues_.end()) {
+            frame.value = decided->second;
+            ifs_.push_back(frame);
+            AddNote(i, false, Reason::ConditionTaken, std::string(st.operands), frame.value ? "истинно" : "ложно");
             EmitInactive(i);
             return true;
         }
@@ -404,7 +423,7 @@ void Converter::ConvertStatement(size_t i) {
     if (st.word.empty()) {
         LineState ls;
         StartLine(i, ls);
-        Emit(Layout(ls.label, "", "", st.comment, st.commentColumn), i);
+        EmitConverted(ls, "", "", i);
         return;
     }
     if (m != Mnemonic::Unknown) {

@@ -28,6 +28,15 @@ enum class Slot {
     WordItem,      // a DEFW item: one number or one label
 };
 
+// One term of a sum as written out, and its sign.
+struct Part {
+    bool negative;
+    std::string text;
+};
+
+// The terms as one Kovrask sum that every assembler reads alike.
+std::string Compose(std::vector<Part> parts);
+
 class Converter {
 public:
     Result Run(std::string text, const std::string& path);
@@ -89,6 +98,7 @@ private:
         bool value = true;
         bool inElse = false;
         bool inactiveParent = false;
+        bool constant = true;  // false: both branches count (only while names are learnt)
     };
 
     // Reading (converter.cpp)
@@ -98,9 +108,14 @@ private:
 
     // Names (symbols.cpp)
     void LearnNames();
+    void Learn(const Statement& st, size_t i, Directive d);
+    static Directive DirectiveOf(const Statement& st);
+    Statement LearntStatement(size_t i) const;
     Symbol* Find(std::string_view name);
     bool ConstantValue(Symbol& symbol, int64_t& value);
     std::string GeneratedName(std::string_view stem);
+    void NoteGeneratedLikeNames(std::string_view operands);
+    std::unordered_set<std::string> generatedLike_;
 
     // Lines (converter.cpp)
     void ConvertLine(size_t i);
@@ -126,7 +141,7 @@ private:
                       std::string_view pasmoText = {});
     bool NumberValue(std::string_view text, LineState& ls, int64_t& value, bool allowHere = true);
     bool EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot slot, LineState& ls,
-                   std::string_view whole, int depth, std::string& out);
+                   std::string_view whole, int depth, std::vector<Part>& out);
     std::string HereLabel(LineState& ls, Slot slot);
     class LineValues;
     int valueDepth_ = 0;
@@ -168,6 +183,7 @@ private:
     std::unordered_map<std::string, uint32_t> folded_;
     std::unordered_set<std::string> macros_;
     std::unordered_set<size_t> ifsWithElseIf_;
+    std::unordered_map<size_t, bool> ifValues_;  // the constant IFs and their conditions
     // Numbered labels (1: ... JR 1B): their definitions in order, each under a name of its own.
     std::unordered_map<std::string, std::vector<size_t>> numbered_;
     std::unordered_map<size_t, std::string> numberedNames_;

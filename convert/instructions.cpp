@@ -14,6 +14,7 @@ struct Operand {
     std::string name;       // in capitals: the register, condition or index register
     std::string_view expr;  // Memory and Value: the expression; Indexed: the displacement with its sign
     bool bracket = false;   // written in [ ]: always an address
+    std::string_view written;
 };
 
 // The bracket at the start of t closes at its last character.
@@ -40,6 +41,7 @@ bool OneOf(std::string_view t, std::initializer_list<std::string_view> names) {
 
 Operand Classify(std::string_view t, bool conditionFirst) {
     Operand o;
+    o.written = t;
     const std::string up = Upper(t);
     if (conditionFirst && IsCondition(up)) {
         o.kind = Operand::Condition;
@@ -223,11 +225,16 @@ void Converter::ConvertInstruction(size_t i, Mnemonic m) {
             const std::string chain0 = Cat("0", o.expr);
             const std::string pasmo = Cat("0", o.expr[0], "(", o.expr.substr(1), ")");
             std::string chain;
+            const bool failedBefore = ls.failed;
             const bool ok = ConvertValue(chain0, Slot::Displacement, ls, chain, pasmo);
-            part = ok ? Cat("(", o.name, chain.substr(1), ")") : Cat("(", o.name, ")");
+            // The reason names the operand as written, not the sum made of it.
+            if (!ok && !failedBefore && ls.failure.detail == chain0) ls.failure.detail = std::string(o.written);
+            part = ok ? Cat("(", o.name, chain, ")") : Cat("(", o.name, ")");
             break;
         }
         case Operand::Memory:
+            // [ ] always mean an address: where the instruction takes none there is no form.
+            if (o.bracket && !IsAddress(m, ops, k)) ls.Fail(Reason::NoForm, Upper(st.word));
             if (o.bracket || IsAddress(m, ops, k)) {
                 std::string chain;
                 const bool port = m == Mnemonic::IN || m == Mnemonic::OUT;

@@ -25,12 +25,11 @@ bool IsDefiningWord(std::string_view word) {
            EqualsNoCase(word, "MACRO");
 }
 
-// The length of the first field of a line in the first column that is no name (a numbered
-// label such as 1:), up to a blank or a colon.
-size_t FieldLength(std::string_view text) {
+// The length of a numbered label such as 1: in the first column (digits only), 0 for none.
+size_t NumberedLength(std::string_view text) {
     size_t n = 0;
-    while (n < text.size() && !IsBlank(text[n]) && text[n] != ':') ++n;
-    return n;
+    while (n < text.size() && IsDigit(text[n])) ++n;
+    return n < text.size() && !IsBlank(text[n]) && text[n] != ':' ? 0 : n;
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ Statement SplitStatement(std::string_view line) {
     size_t p = 0;
     if (!code.empty() && !IsBlank(code[0])) {
         size_t n = NameLength(code);
-        if (n == 0) n = FieldLength(code);
+        if (n == 0) n = NumberedLength(code);
         if (n == 0) {
             st.malformed = true;
             return st;
@@ -61,7 +60,8 @@ Statement SplitStatement(std::string_view line) {
             ++p;
             if (p < code.size() && code[p] == ':') ++p;
         } else if (IsStatementWord(name) && !IsStatementWord(NextName(code, p)) &&
-                   !IsDefiningWord(NextName(code, p))) {
+                   !IsDefiningWord(NextName(code, p)) &&
+                   (SkipBlanks(code, p) < code.size() || StandsAlone(name))) {
             st.word = name;
         } else {
             st.label = name;

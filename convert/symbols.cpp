@@ -17,59 +17,127 @@ constexpr int kMaxValueDepth = 256;
 
 }  // namespace
 
+Directive Converter::DirectiveOf(const Statement& st) {
+    if (st.word.empty() || LookupInstruction(st.word) != Mnemonic::Unknown) return Directive::None;
+    return LookupDirective(st.word);
+}
+
+// What a line defines: a line left by an earlier conversion as the line it was, so that a
+// second conversion learns the same names as the first.
+Statement Converter::LearntStatement(size_t i) const {
+    const Statement& st = lines_[i].st;
+    if (st.comment.rfind(kLeftMarker, 0) != 0 || (!st.word.empty() || !st.operands.empty())) return st;
+    return SplitStatement(st.comment.substr(std::string_view(kLeftMarker).size()));
+}
+
 void Converter::LearnNames() {
-    int macroDepth = 0;
+    // The IFs followed by an ELSEIF: no branch of theirs is chosen alone.
     std::vector<size_t> openIfs;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line& l = lines_[i];
-        if (l.kind != LineKind::Source) continue;
-        const Statement& st = l.st;
-        Directive d = Directive::None;
-        if (!st.word.empty() && LookupInstruction(st.word) == Mnemonic::Unknown) d = LookupDirective(st.word);
-        if (macroDepth > 0) {
-            if (d == Directive::Macro || d == Directive::Repeat) ++macroDepth;
-            if (d == Directive::Endm || d == Directive::EndRepeat) --macroDepth;
-            continue;
-        }
-        if (d == Directive::Macro) {
-            std::string_view name = st.label;
-            if (name.empty()) {
-                const std::vector<std::string_view> ops = SplitOperandList(st.operands);
-                if (!ops.empty()) name = ops[0];
-            }
-            macros_.insert(Lower(name));
-            ++macroDepth;
-            continue;
-        }
+        if (lines_[i].kind != LineKind::Source) continue;
+        const Statement st = LearntStatement(i);
+        const Directive d = DirectiveOf(st);
         if (d == Directive::If) openIfs.push_back(i);
         if (d == Directive::Else && !openIfs.empty() && !EqualsNoCase(st.word, "ELSE"))
             ifsWithElseIf_.insert(openIfs.back());
         if (d == Directive::Endif && !openIfs.empty()) openIfs.pop_back();
-
-        if (st.label.empty() || st.malformed) continue;
-        if (IsDigit(st.label[0])) {
-            numbered_[std::string(st.label)].push_back(i);
-            continue;
-        }
-        const auto found = exact_.find(std::string(st.label));
-        if (found != exact_.end()) {
-            ++symbols_[found->second].definitions;
-            continue;
-        }
-        Symbol s;
-        s.spelling = std::string(st.label);
-        s.line = i;
-        s.definitions = 1;
-        s.equ = d == Directive::Equ || d == Directive::Defl;
-        if (s.equ) s.expr = st.operands;
-        const auto index = static_cast<uint32_t>(symbols_.size());
-        exact_.emplace(s.spelling, index);
-        const auto [folded, added] = folded_.emplace(Lower(s.spelling), index);
-        if (!added) folded->second = kAmbiguous;
-        symbols_.push_back(std::move(s));
     }
+
+    // The lines in the order and with the blocks the conversion will see them.
+    int blockDepth = 0;
+    bool learnInBlock = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const LineKind kind = lines_[i].kind;
+        if (kind == LineKind::IncludeBegin || kind == LineKind::IncludeFailed) {
+            if (blockDepth == 0 || learnInBlock) Learn(lines_[i].st, i, Directive::None);
+            continue;
+        }
+        if (kind != LineKind::Source) continue;
+        const Statement st = LearntStatement(i);
+        const Directive d = DirectiveOf(st);
+        if (blockDepth > 0) {
+            if (d == Directive::Macro || d == Directive::Repeat || d == Directive::If) ++blockDepth;
+            if (d == Directive::Endm || d == Directive::EndRepeat || d == Directive::Endif) --blockDepth;
+            // REPT and IF blocks may be assembled: what they define counts; a macro's does not.
+            if (learnInBlock) Learn(st, i, d);
+            continue;
+        }
+        // A constant IF is decided here, on the names above it, once for both passes: the
+        // branch not taken defines nothing (a second conversion sees it as comments).
+        if (d == Directive::If) {
+            IfFrame frame;
+            if (Inactive()) {
+                frame.inactiveParent = true;
+            } else {
+                LineState ls;
+                ls.source = i;
+                int64_t value = 0;
+                frame.constant = EqualsNoCase(st.word, "IF") && st.label.empty() && !ifsWithElseIf_.contains(i) &&
+                                 NumberValue(st.operands, ls, value, false);
+                if (!frame.constant) {
+                    blockDepth = 1;
+                    learnInBlock = true;
+                    continue;
+                }
+                frame.value = value != 0;
+                ifValues_[i] = frame.value;
+            }
+            ifs_.push_back(frame);
+            continue;
+        }
+        if ((d == Directive::Else || d == Directive::Endif) && !ifs_.empty()) {
+            if (d == Directive::Else)
+                ifs_.back().inElse = true;
+            else
+                ifs_.pop_back();
+            continue;
+        }
+        if (Inactive()) continue;
+        if (d == Directive::Macro || d == Directive::Repeat) {
+            if (d == Directive::Macro) {
+                std::string_view name = st.label;
+                if (name.empty()) {
+                    const std::vector<std::string_view> ops = SplitOperandList(st.operands);
+                    if (!ops.empty()) name = ops[0];
+                }
+                macros_.insert(Lower(name));
+            }
+            blockDepth = 1;
+            learnInBlock = d == Directive::Repeat;
+            continue;
+        }
+        Learn(st, i, d);
+    }
+    ifs_.clear();
+    // Values worked out while the names were still being learnt are worked out again.
+    for (Symbol& s : symbols_) s.state = Symbol::State::Unknown;
     for (auto& [digits, defs] : numbered_)
         for (size_t line : defs) numberedNames_[line] = GeneratedName(Cat("TEMP", digits, "_"));
+}
+
+void Converter::Learn(const Statement& st, size_t i, Directive d) {
+    NoteGeneratedLikeNames(st.operands);
+    if (st.label.empty() || st.malformed) return;
+    if (IsDigit(st.label[0])) {
+        numbered_[std::string(st.label)].push_back(i);
+        return;
+    }
+    const auto found = exact_.find(std::string(st.label));
+    if (found != exact_.end()) {
+        ++symbols_[found->second].definitions;
+        return;
+    }
+    Symbol s;
+    s.spelling = std::string(st.label);
+    s.line = i;
+    s.definitions = 1;
+    s.equ = d == Directive::Equ || d == Directive::Defl;
+    if (s.equ) s.expr = st.operands;
+    const auto index = static_cast<uint32_t>(symbols_.size());
+    exact_.emplace(s.spelling, index);
+    const auto [folded, added] = folded_.emplace(Lower(s.spelling), index);
+    if (!added) folded->second = kAmbiguous;
+    symbols_.push_back(std::move(s));
 }
 
 std::string_view Converter::WithNumberedLabels(std::string_view text, LineState& ls) {
@@ -161,10 +229,27 @@ bool Converter::ConstantValue(Symbol& symbol, int64_t& value) {
     return ok;
 }
 
+// The names a source uses that look like the converter's own (HERE_1, WORD_2, TEMP1_3): a
+// generated name must not become one of them, defined or not, in any case.
+void Converter::NoteGeneratedLikeNames(std::string_view operands) {
+    for (size_t i = 0; i < operands.size();) {
+        const size_t n = NameLength(operands.substr(i));
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        const std::string_view name = operands.substr(i, n);
+        if (n > 4 && (EqualsNoCase(name.substr(0, 5), "HERE_") || EqualsNoCase(name.substr(0, 5), "WORD_") ||
+                      EqualsNoCase(name.substr(0, 4), "TEMP")))
+            generatedLike_.insert(Lower(name));
+        i += n;
+    }
+}
+
 std::string Converter::GeneratedName(std::string_view stem) {
     for (;;) {
-        std::string name = std::string(stem) + std::to_string(++generated_);
-        if (Find(name) == nullptr) return name;
+        std::string name = Cat(stem, std::to_string(++generated_));
+        if (Find(name) == nullptr && !generatedLike_.contains(Lower(name))) return name;
     }
 }
 

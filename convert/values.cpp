@@ -1,5 +1,6 @@
 // Expressions rewritten for Kovrask: sums of numbers and labels where they stay sums, numbers
 // where Kovrask needs one, and a label on the line where $ stands for its address.
+#include <algorithm>
 #include <cstdlib>
 
 #include "converter.h"
@@ -119,7 +120,7 @@ bool Converter::Parse(std::string_view text, LineState& ls, Expr& e, std::string
     if (!common) e = std::move(p);
     for (const Node& n : e.nodes) {
         // A register is no value: (BC+1) is no address of any Z80 form.
-        if (n.op == Op::Name && (IsRegister(Upper(n.name)) || IsIndexHalf(n.name))) {
+        if (n.op == Op::Name && (IsRegister(Upper(n.name)) || IsCondition(Upper(n.name)) || IsIndexHalf(n.name))) {
             ls.Fail(Reason::BadExpression, std::string(text));
             return false;
         }
@@ -186,7 +187,7 @@ std::string Converter::HereLabel(LineState& ls, Slot slot) {
 }
 
 bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot slot, LineState& ls,
-                          std::string_view whole, int depth, std::string& out) {
+                          std::string_view whole, int depth, std::vector<Part>& out) {
     for (const Term& t : terms) {
         const Node& n = e[t.node];
         bool negative = t.negative;
@@ -212,10 +213,7 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 }
                 std::vector<Term> subTerms;
                 FlattenSum(sub, sub.root, negative, subTerms);
-                std::string part;
-                if (!EmitTerms(sub, subTerms, slot, ls, s->expr, depth + 1, part)) return false;
-                if (!out.empty() && part[0] != '-') out += '+';
-                out += part;
+                if (!EmitTerms(sub, subTerms, slot, ls, s->expr, depth + 1, out)) return false;
                 continue;
             }
             if (s != nullptr && depth > 0 && s->line == ls.source) {
@@ -256,13 +254,30 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
             text = std::to_string(std::llabs(v));
         }
         }
-        if (negative)
-            out += '-';
-        else if (!out.empty())
-            out += '+';
-        out += text;
+        out.push_back({negative, std::move(text)});
     }
     return true;
+}
+
+std::string Compose(std::vector<Part> parts) {
+    // pasmo reads a leading minus over the whole rest (-A+B as -(A+B)), so the sum starts
+    // with a term added, or with 0.
+    if (parts.size() > 1 && parts[0].negative) {
+        const auto plus = std::find_if(parts.begin(), parts.end(), [](const Part& p) { return !p.negative; });
+        if (plus != parts.end())
+            std::rotate(parts.begin(), plus, plus + 1);
+        else
+            parts.insert(parts.begin(), {false, "0"});
+    }
+    std::string s;
+    for (const Part& p : parts) {
+        if (p.negative)
+            s += '-';
+        else if (!s.empty())
+            s += '+';
+        s += p.text;
+    }
+    return s;
 }
 
 bool Converter::ConvertValue(std::string_view text, Slot slot, LineState& ls, std::string& out,
@@ -320,8 +335,16 @@ bool Converter::ConvertValue(std::string_view text, Slot slot, LineState& ls, st
     }
     std::vector<Term> terms;
     FlattenSum(e, e.root, false, terms);
-    std::string chain;
-    if (!EmitTerms(e, terms, slot, ls, text, 0, chain)) return false;
+    std::vector<Part> parts;
+    if (!EmitTerms(e, terms, slot, ls, text, 0, parts)) return false;
+    if (slot == Slot::Displacement) {
+        // The 0 put before d; what follows IX is a sum that starts with its sign.
+        parts.erase(parts.begin());
+        std::string d = Compose(parts);
+        out = d[0] == '-' ? d : Cat("+", d);
+        return true;
+    }
+    std::string chain = Compose(std::move(parts));
     if (slot == Slot::WordItem) {
         const bool single = terms.size() == 1 && !terms[0].negative &&
                             chain.find_first_of("+-") == std::string::npos && IsNameStart(chain[0]);

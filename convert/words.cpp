@@ -98,6 +98,19 @@ bool IsStatementWord(std::string_view word) {
            IsUndocumentedMnemonic(word);
 }
 
+bool StandsAlone(std::string_view word) {
+    const Mnemonic m = LookupInstruction(word);
+    if (m != Mnemonic::Unknown)
+        return m == Mnemonic::RET || Facts(m).group == Group::NoOperand;
+    switch (LookupDirective(word)) {
+    case Directive::End: case Directive::Ent: case Directive::Endm: case Directive::EndRepeat:
+    case Directive::Else: case Directive::Endif: case Directive::Silent:
+        return word[0] != '.';
+    default:
+        return false;
+    }
+}
+
 bool IsRegister(std::string_view upper) { return z80::IsRegister(upper) || z80::IsRegisterPair(upper); }
 bool IsCondition(std::string_view upper) { return z80::IsCondition(upper); }
 bool IsIndexHalf(std::string_view word) { return InList(kIndexHalves, word); }

@@ -33,6 +33,9 @@ bool IsUndocumentedMnemonic(std::string_view word);
 
 // Any word that starts a statement: an instruction, a directive or an undocumented shift.
 bool IsStatementWord(std::string_view word);
+// A statement word that is a whole statement without operands (NOP, RET, END, ENDM, ...):
+// alone in the first column it is that statement; any other word alone there is a label.
+bool StandsAlone(std::string_view word);
 
 // Registers and pairs Kovrask knows (A ... R, AF, AF' ... IY), and conditions: exact, in capitals.
 bool IsRegister(std::string_view upper);

@@ -81,7 +81,10 @@ TEST(Refusal, WordsNoAssemblerHereKnows)
         {"        ld a,", Reason::BadExpression, ";!!         ld a,"},
         {"        ld a,5 5", Reason::BadExpression, ";!!         ld a,5 5"},
         {"        ld a,(bc+1)", Reason::BadExpression, ";!!         ld a,(bc+1)"},
+        {"        ret +pe", Reason::BadExpression, ";!!         ret +pe"},
         {"        db", Reason::NoForm, ";!!         db"},
+        {"        ld a", Reason::NoForm, ";!!         ld a"},
+        {"        jp [START]", Reason::NoForm, ";!!         jp [START]"},
         {";!! ld a,ixh", Reason::LeftEarlier, ";!! ld a,ixh"},
     };
     CheckRows(rows);
@@ -95,7 +98,7 @@ TEST(Refusal, ValuesKovraskCannotWriteAndTheOtherAssemblersReadDifferently)
         {"        ld a,low(START)", Reason::NotANumber, ";!!         ld a,low(START)"},
         {"        ld hl,START*2", Reason::NotANumber, ";!!         ld hl,START*2"},
         {"        db START", Reason::NotANumber, ";!!         db START"},
-        {"tab:    db end-tab\nend:", Reason::NotANumber, "tab     ;!! tab:    db end-tab\nend"},
+        {"tab:    db tabend-tab\ntabend:", Reason::NotANumber, "tab     ;!! tab:    db tabend-tab\ntabend"},
         {"        ds START", Reason::NotANumber, ";!!         ds START"},
         {"        ld a,5/0", Reason::DivideByZero, ";!!         ld a,5/0"},
         // Out of range where the other assemblers cut the value silently.
@@ -108,10 +111,14 @@ TEST(Refusal, ValuesKovraskCannotWriteAndTheOtherAssemblersReadDifferently)
         {"        ld a,1 shl 2 + 1", Reason::Ambiguous, ";!!         ld a,1 shl 2 + 1"},
         {"        ld a,high(SCREEN)+1", Reason::Ambiguous, ";!!         ld a,high(SCREEN)+1"},
         {"        ld a,(ix-1+2)", Reason::Ambiguous, ";!!         ld a,(ix-1+2)"},
+        {"        ld a,(ix+-5+6)", Reason::Ambiguous, ";!!         ld a,(ix+-5+6)"},
         // Names.
         {"        equ 5", Reason::NoLabel, ";!!         equ 5"},
         {"x       defl 1\nx       defl 2", Reason::Redefinition, ";!! x       defl 1\n;!! x       defl 2"},
         {"twice:  nop\ntwice:  nop", Reason::DuplicateLabel, "twice   NOP\ntwice   NOP"},
+        // Read again, these would be a register and an instruction.
+        {"af:     jr $", Reason::ReservedName, ";!! af:     jr $"},
+        {"ret:    nop", Reason::ReservedName, ";!! ret:    nop"},
         {"1:      nop\n        jr 1f", Reason::NumberedLabel, "TEMP1_1 NOP\n;!!         jr 1f"},
         {"a1      equ a2\na2      equ a1", Reason::EquLoop, ";!! a1      equ a2\na2      EQU a1"},
         {"a1      equ a2\na2      equ $", Reason::EquLoop, ";!! a1      equ a2\na2"},
