@@ -201,6 +201,10 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 // Kovrask's EQUs and DEFW see only EQUs above them: the value comes in instead.
                 int64_t v = 0;
                 if (ConstantValue(*s, v)) {
+                    if (std::llabs(v) > 65535) {
+                        ls.Fail(Reason::WordRange, std::string(whole));
+                        return false;
+                    }
                     if (v < 0) negative = !negative;
                     text = std::to_string(std::llabs(v));
                     break;
@@ -250,6 +254,10 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 ls.Fail(r, name, std::string(whole));
                 return false;
             }
+            if (std::llabs(v) > 65535) {
+                ls.Fail(Reason::WordRange, std::string(whole));
+                return false;
+            }
             if (v < 0) negative = !negative;
             text = std::to_string(std::llabs(v));
         }
@@ -285,7 +293,14 @@ bool Converter::ConvertValue(std::string_view text, Slot slot, LineState& ls, st
     Expr e;
     if (!Parse(text, ls, e, pasmoText)) return false;
     const Node& root = e[e.root];
-    LineValues constants(*this, ls, false);
+    std::vector<Term> terms;
+    FlattenSum(e, e.root, false, terms);
+    // d of (IX+d) was read as 0+d; anything else at the top (0-1=2) is one term of its own.
+    if (slot == Slot::Displacement && (terms.empty() || terms[0].node != 0 || terms[0].negative))
+        terms = {{e.root, false}};
+    // $ as a term of the sum becomes a label; $ inside other operators makes the whole a number.
+    const bool hereInSum = std::any_of(terms.begin(), terms.end(), [&](const Term& t) { return e[t.node].op == Op::Here; });
+    LineValues constants(*this, ls, !hereInSum);
     int64_t v = 0;
     EvalFailure f;
     if (Evaluate(e, e.root, constants, v, f)) {
@@ -333,13 +348,11 @@ bool Converter::ConvertValue(std::string_view text, Slot slot, LineState& ls, st
         }
         }
     }
-    std::vector<Term> terms;
-    FlattenSum(e, e.root, false, terms);
     std::vector<Part> parts;
     if (!EmitTerms(e, terms, slot, ls, text, 0, parts)) return false;
     if (slot == Slot::Displacement) {
         // The 0 put before d; what follows IX is a sum that starts with its sign.
-        parts.erase(parts.begin());
+        if (terms[0].node == 0) parts.erase(parts.begin());
         std::string d = Compose(parts);
         out = d[0] == '-' ? d : Cat("+", d);
         return true;

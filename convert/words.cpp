@@ -62,6 +62,11 @@ constexpr DirectiveName kDirectives[] = {
     {"ABYTEZ", Directive::Unsupported}, {"SECTION", Directive::Unsupported},
 };
 
+// Directives that take no operand (TITLE, TEXT and the like take one: alone they are labels).
+constexpr std::string_view kAloneDirectives[] = {"END", "ENT", "ENDM", "ENDR", "EDUP", "ENDW", "ELSE",
+                                                 "ENDIF", "ENDC", "LIST", "NOLIST", "ENDP", "ENDMODULE",
+                                                 "ENDLUA", "ENDS", "ENDT", "DEPHASE", "UNPHASE"};
+
 constexpr std::string_view kUndocumented[] = {"SLL", "SLI", "SL1", "SLS"};
 
 constexpr std::string_view kIndexHalves[] = {"IXH", "IXL", "IYH", "IYL", "XH", "XL", "YH",
@@ -102,13 +107,7 @@ bool StandsAlone(std::string_view word) {
     const Mnemonic m = LookupInstruction(word);
     if (m != Mnemonic::Unknown)
         return m == Mnemonic::RET || Facts(m).group == Group::NoOperand;
-    switch (LookupDirective(word)) {
-    case Directive::End: case Directive::Ent: case Directive::Endm: case Directive::EndRepeat:
-    case Directive::Else: case Directive::Endif: case Directive::Silent:
-        return word[0] != '.';
-    default:
-        return false;
-    }
+    return word[0] != '.' && InList(kAloneDirectives, word);
 }
 
 bool IsRegister(std::string_view upper) { return z80::IsRegister(upper) || z80::IsRegisterPair(upper); }

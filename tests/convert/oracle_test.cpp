@@ -82,7 +82,7 @@ TEST_P(Oracle, ConvertingTheConvertedSourceChangesNothing)
     EXPECT_TRUE(twice.notes.empty()) << convert::NoteText(twice.notes.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, Oracle, ::testing::Values("instructions", "data", "includes", "spellings"),
+INSTANTIATE_TEST_SUITE_P(Sources, Oracle, ::testing::Values("instructions", "data", "includes", "spellings", "program"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              name[0] = static_cast<char>(name[0] - 'a' + 'A');
