@@ -182,6 +182,8 @@ void Converter::Load(uint32_t file, std::vector<fs::path>& stack, bool& afterEnd
 }
 
 void Converter::Emit(std::string text, size_t) {
+    // No blanks at the end: a second conversion would drop them.
+    text.resize(TrimEnd(text).size());
     out_.push_back(std::move(text));
     if (out_.size() > static_cast<size_t>(kMaxSourceLines)) tooManyLines_ = true;
 }

@@ -27,7 +27,9 @@ Directive Converter::DirectiveOf(const Statement& st) {
 Statement Converter::LearntStatement(size_t i) const {
     const Statement& st = lines_[i].st;
     if (st.comment.rfind(kLeftMarker, 0) != 0 || (!st.word.empty() || !st.operands.empty())) return st;
-    return SplitStatement(st.comment.substr(std::string_view(kLeftMarker).size()));
+    const Statement left = SplitStatement(st.comment.substr(std::string_view(kLeftMarker).size()));
+    // A label kept before the marker is the left line's own label; one without it is its own.
+    return left.label.empty() && !st.label.empty() ? st : left;
 }
 
 void Converter::LearnNames() {

@@ -95,6 +95,16 @@ bool HasOperator(std::string_view text) {
     return false;
 }
 
+// A register or a condition is no value: (BC+1) is no address of any Z80 form.
+bool NamesRegister(const Expr& e) {
+    for (const Node& n : e.nodes) {
+        if (n.op != Op::Name) continue;
+        const std::string upper = Upper(n.name);
+        if (IsRegister(upper) || IsCondition(upper) || IsIndexHalf(n.name)) return true;
+    }
+    return false;
+}
+
 bool HasHere(const Expr& e) {
     for (const Node& n : e.nodes)
         if (n.op == Op::Here) return true;
@@ -118,12 +128,9 @@ bool Converter::Parse(std::string_view text, LineState& ls, Expr& e, std::string
         return false;
     }
     if (!common) e = std::move(p);
-    for (const Node& n : e.nodes) {
-        // A register is no value: (BC+1) is no address of any Z80 form.
-        if (n.op == Op::Name && (IsRegister(Upper(n.name)) || IsCondition(Upper(n.name)) || IsIndexHalf(n.name))) {
-            ls.Fail(Reason::BadExpression, std::string(text));
-            return false;
-        }
+    if (NamesRegister(e)) {
+        ls.Fail(Reason::BadExpression, std::string(text));
+        return false;
     }
     if (common && pasmo) {
         LineValues values(*this, ls, false);
@@ -211,7 +218,7 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 }
                 Expr sub;
                 if (depth >= 16 || s->definitions > 1 || !ParseExpression(s->expr, Grammar::Common, sub) ||
-                    HasHere(sub)) {
+                    HasHere(sub) || NamesRegister(sub)) {
                     ls.Fail(Reason::EquLoop, s->spelling);
                     return false;
                 }
@@ -230,7 +237,15 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 break;
             }
             Number number;
-            text = HexNumberName(n.name, number) ? TermText(number) : std::string(n.name);
+            if (!HexNumberName(n.name, number)) {
+                text = std::string(n.name);
+                break;
+            }
+            if (number.value > 65535) {
+                ls.Fail(Reason::WordRange, std::string(whole));
+                return false;
+            }
+            text = TermText(number);
             break;
         }
         case Op::Here:

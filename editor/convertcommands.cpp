@@ -16,9 +16,10 @@ namespace {
 
 EditorFileDialog OtherAssemblerDialog()
 {
-    return {EditorFileDialog::Open,
-            QStringLiteral("Исходный текст ассемблера (*.asm *.a80 *.z80 *.s *.inc *.txt);;Все файлы (*)"),
-            QString()};
+    EditorFileDialog dialog;
+    dialog.kind = EditorFileDialog::Open;
+    dialog.filter = QStringLiteral("Исходный текст ассемблера (*.asm *.a80 *.z80 *.s *.inc *.txt);;Все файлы (*)");
+    return dialog;
 }
 
 QString FailureText(const convert::Result& result)
