@@ -1,5 +1,7 @@
 // Data, values and addresses: DB and its kin as DEFB and DEFM, DW, DS, INCBIN as bytes, EQU,
 // END as ENT, and ORG and ALIGN kept at their addresses with DEFS gaps.
+#include <cstdlib>
+
 #include "converter.h"
 #include "lexer.h"
 #include "sourcefiles.h"
@@ -325,6 +327,16 @@ void Converter::ConvertEqu(size_t i, Directive d) {
     }
     std::string value;
     ConvertValue(st.operands, Slot::Equ, ls, value);
+    // An EQU whose $ was folded is a number from here on, as it is in the converted text.
+    Symbol* symbol = Find(st.label);
+    if (!ls.failed && ls.hereFolded && symbol != nullptr && symbol->equ && symbol->definitions == 1) {
+        char* end = nullptr;
+        const long long v = std::strtoll(value.c_str(), &end, 10);
+        if (end != value.c_str() && *end == '\0') {
+            symbol->state = Symbol::State::Number;
+            symbol->value = v;
+        }
+    }
     const Location kept = loc_;
     EmitConverted(ls, "EQU", value, i);
     loc_ = kept;
