@@ -155,10 +155,11 @@ public:
     // machine decide, 1 keeps all on the calling thread. The results are the same.
     int threads = 0;
     // The fewest lines worth a thread of their own, and worth more than one thread at all:
-    // below some 16,000 lines a thread costs more CPU time (its start, its wakes, caches
-    // it must fill) than it saves wall time.
+    // below some 65,000 lines the parts that run in line order and the costs of threads
+    // (their start, their wakes, the caches they must fill) leave nothing to gain, measured
+    // in CPU time as much as in wall time.
     int linesPerThread = 16384;
-    int linesForThreads = 32768;
+    int linesForThreads = 65536;
 
 private:
     // The size of a line as InstructionLength gives it, on scratch records and an origin of
