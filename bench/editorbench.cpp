@@ -222,18 +222,27 @@ void KeyInLargeSource(benchmark::State& state)
 }
 BENCHMARK(KeyInLargeSource)->Arg(100000)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The live check's own work, as its thread does it.
-void LiveCheckOf(benchmark::State& state)
+// A generated source as the live check gets it; an error on every hundredth line if asked.
+CheckInput GeneratedInput(int count, bool errors)
 {
     bench::SourceOptions options;
-    options.lines = int(state.range(0));
+    options.lines = count;
     const bench::GeneratedSource source = bench::GenerateSource(options);
     std::vector<std::string> lines;
     for (std::string_view line : SplitSourceLines(source.text))
         lines.emplace_back(line);
+    for (size_t i = 50; errors && i < lines.size(); i += 100)
+        lines[i] = "        LD A,999";
     CheckInput input;
     input.assign(lines);
     input.count = input.size();
+    return input;
+}
+
+// The live check's own work, as its thread does it.
+void LiveCheckOf(benchmark::State& state)
+{
+    const CheckInput input = GeneratedInput(int(state.range(0)), false);
     ZXCompiler checker;
     for (auto _ : state)
         benchmark::DoNotOptimize(RunCheck(checker, input));
@@ -244,17 +253,7 @@ BENCHMARK(LiveCheckOf)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The same source with an error on every hundredth line: the check finds every one.
 void LiveCheckWithErrors(benchmark::State& state)
 {
-    bench::SourceOptions options;
-    options.lines = int(state.range(0));
-    const bench::GeneratedSource source = bench::GenerateSource(options);
-    std::vector<std::string> lines;
-    for (std::string_view line : SplitSourceLines(source.text))
-        lines.emplace_back(line);
-    for (size_t i = 50; i < lines.size(); i += 100)
-        lines[i] = "        LD A,999";
-    CheckInput input;
-    input.assign(lines);
-    input.count = input.size();
+    const CheckInput input = GeneratedInput(int(state.range(0)), true);
     ZXCompiler checker;
     size_t marks = 0;
     for (auto _ : state)

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "editordialogs.h"
+#include "livecheck.h"
 #include "tform1.h"
 #include "unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QTextBlock>
@@ -175,4 +178,13 @@ inline QStringList MessageLines(const TForm1& window)
 {
     const QString text = window.Memo1->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Waits for the live check that follows a pause in typing; false when none comes.
+inline bool WaitForCheck(const TForm1& window)
+{
+    QSignalSpy checked(window.liveCheck, &LiveCheck::checked);
+    const bool came = checked.wait(3000);
+    QApplication::processEvents();
+    return came;
 }

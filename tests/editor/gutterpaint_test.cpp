@@ -191,6 +191,15 @@ QFAIL(qPrintable(where + QStringLiteral(": %1 painted beside it").arg(painted)))
 
     }
 
+    // Lines 1 to lines, each its number, the cursor after the last.
+    static void showAtTheEnd(WindowUnderTest& w, int lines)
+    {
+        w->Memo2->setCursorWidth(0);  // a blinking cursor beside a line is no ink of its text
+        w->Memo2->setPlainText(NumberText(1, lines));
+        w->Memo2->setFocus();
+        QTest::keyClick(w->Memo2, Qt::Key_End, Qt::ControlModifier);
+    }
+
 private slots:
     void init()
     {
@@ -200,10 +209,7 @@ private slots:
     void pasteAtTheEnd()
     {
         WindowUnderTest w;
-        w->Memo2->setCursorWidth(0);  // a blinking cursor beside a line is no ink of its text
-        w->Memo2->setPlainText(NumberText(1, 40));
-        w->Memo2->setFocus();
-        QTest::keyClick(w->Memo2, Qt::Key_End, Qt::ControlModifier);
+        showAtTheEnd(w, 40);
         verifyPaintedNumbers(*w.window);
         QApplication::clipboard()->setText(QLatin1Char('\n') + NumberText(41, 120));
         QTest::keyClick(w->Memo2, Qt::Key_V, Qt::ControlModifier);
@@ -217,10 +223,7 @@ private slots:
     void enterAtTheBottom()
     {
         WindowUnderTest w;
-        w->Memo2->setCursorWidth(0);  // a blinking cursor beside a line is no ink of its text
-        w->Memo2->setPlainText(NumberText(1, 60));
-        w->Memo2->setFocus();
-        QTest::keyClick(w->Memo2, Qt::Key_End, Qt::ControlModifier);
+        showAtTheEnd(w, 60);
         for (int k = 61; k <= 85; ++k) {
             QTest::keyClick(w->Memo2, Qt::Key_Return);
             verifyPaintedNumbers(*w.window);
@@ -280,10 +283,7 @@ private slots:
     void crossingAPowerOfTen()
     {
         WindowUnderTest w;
-        w->Memo2->setCursorWidth(0);  // a blinking cursor beside a line is no ink of its text
-        w->Memo2->setPlainText(NumberText(1, 99));
-        w->Memo2->setFocus();
-        QTest::keyClick(w->Memo2, Qt::Key_End, Qt::ControlModifier);
+        showAtTheEnd(w, 99);
         QTest::keyClick(w->Memo2, Qt::Key_Return);
         QTest::keyClicks(w->Memo2, "100");
         verifyPaintedNumbers(*w.window);

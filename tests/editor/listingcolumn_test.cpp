@@ -14,13 +14,6 @@ class ListingColumnTest : public QObject {
     Q_OBJECT
 
 private:
-    static void waitForCheck(WindowUnderTest& w)
-    {
-        QSignalSpy checked(w->liveCheck, &LiveCheck::checked);
-        QVERIFY(checked.wait(3000));
-        QApplication::processEvents();
-    }
-
 private slots:
     void textOfALine_data()
     {
@@ -45,7 +38,7 @@ private slots:
         WindowUnderTest w;
         w->liveCheck->setPause(10);
         w->Memo2->setPlainText(program.join(QLatin1Char('\n')));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         const int index = int(program.indexOf(line));
         QVERIFY(index > 0);
         QCOMPARE(w->listingColumn->lineText(index), shown);
@@ -81,7 +74,7 @@ private slots:
             source += i % 3 == 0 ? QStringLiteral("; note\n") : QStringLiteral("        NOP\n");
         w->Memo2->setPlainText(source);
         w->Addresses1->trigger();
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         for (int top : {0, 57, 200}) {
             w->Memo2->verticalScrollBar()->setValue(top);
             QApplication::processEvents();
@@ -117,7 +110,7 @@ private slots:
                                               "        INC HL\n"
                                               "        DJNZ LOOP\n"
                                               "        RET\n"));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QLabel* sums = w->statusBar()->findChild<QLabel*>(QStringLiteral("sumsField"));
         QVERIFY(sums);
         QVERIFY(sums->text().isEmpty());

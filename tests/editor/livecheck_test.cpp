@@ -53,21 +53,13 @@ class LiveCheckTest : public QObject {
     Q_OBJECT
 
 private:
-    // Waits for the check that follows a pause in typing.
-    static void waitForCheck(WindowUnderTest& w)
-    {
-        QSignalSpy checked(w->liveCheck, &LiveCheck::checked);
-        QVERIFY(checked.wait(3000));
-        QApplication::processEvents();
-    }
-
 private slots:
     void marksTheFaultyLineAndClearsIt()
     {
         WindowUnderTest w;
         w->liveCheck->setPause(10);  // the pause itself is another test's
         w->Memo2->setPlainText(QLatin1String(kGood));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QVERIFY(MarkedLines(w->liveCheck).isEmpty());
         QVERIFY(CheckField(*w.window)->isHidden());
 
@@ -75,10 +67,10 @@ private slots:
         cursor.movePosition(QTextCursor::EndOfBlock);
         w->Memo2->setTextCursor(cursor);
         QTest::keyClicks(w->Memo2, "00");  // LD A,200: still a byte
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QVERIFY(MarkedLines(w->liveCheck).isEmpty());
         QTest::keyClicks(w->Memo2, "0");  // LD A,2000: no byte
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QCOMPARE(MarkedLines(w->liveCheck), QStringList{"2"});
         QCOMPARE(Underlined(w->Memo2), QStringList{"2:error"});
         QToolButton* field = CheckField(*w.window);
@@ -89,7 +81,7 @@ private slots:
         QVERIFY(field->text().startsWith(QStringLiteral("Ошибок: 1.")));  // cut to the bar's room
 
         QTest::keyClick(w->Memo2, Qt::Key_Backspace);
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QVERIFY(MarkedLines(w->liveCheck).isEmpty());
         QVERIFY(Underlined(w->Memo2).isEmpty());
         QVERIFY(field->isHidden());
@@ -105,7 +97,7 @@ private slots:
                                               "        JP NOWHERE\n"
                                               "START   NOP\n"
                                               "        ld a,1\n"));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QCOMPARE(MarkedLines(w->liveCheck), (QStringList{"2", "3", "4w", "5"}));
         QCOMPARE(Underlined(w->Memo2), (QStringList{"2:error", "3:error", "4:warning", "5:error"}));
         // Hovering tells the reason, and for the line Compile stops at (the first pass's
@@ -133,7 +125,7 @@ private slots:
         for (int i = 1; i <= 200; ++i)
             source += i == 150 ? QStringLiteral("        LD A,300\n") : QStringLiteral("        NOP\n");
         w->Memo2->setPlainText(source);
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QTest::mouseClick(CheckField(*w.window), Qt::LeftButton);
         QCOMPARE(w->Memo2->textCursor().blockNumber(), 149);
         QCOMPARE(w->Memo2->textCursor().selectedText(), QStringLiteral("        LD A,300"));
@@ -148,7 +140,7 @@ private slots:
         WindowUnderTest w;
         w->liveCheck->setPause(10);
         w->Memo2->setPlainText(QStringLiteral("        ORG 32768\nHERE    NOP\nHERE    NOP\n"));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QCOMPARE(MarkedLines(w->liveCheck), QStringList{"3w"});
         QVERIFY2(w->checkView->statusMessage().startsWith(QStringLiteral("Предупреждений: 1. Строка 3: ")),
                  qPrintable(w->checkView->statusMessage()));
@@ -160,7 +152,7 @@ private slots:
         WindowUnderTest w;
         w->liveCheck->setPause(10);  // the pause itself is another test's
         w->Memo2->setPlainText(QStringLiteral("        NOP\n        LD A,300\n        NOP\n"));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QCOMPARE(MarkedLines(w->liveCheck), QStringList{"2"});
         w->Memo2->moveCursor(QTextCursor::Start);
         QTest::keyClick(w->Memo2, Qt::Key_Return);
@@ -184,7 +176,7 @@ private slots:
         QTest::keyClicks(w->Memo2, "        LD A,999");
         QTest::keyClick(w->Memo2, Qt::Key_Return);
         QTest::keyClicks(w->Memo2, "        HALT");
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QCOMPARE(MarkedLines(w->liveCheck), QStringList{"5"});
         QCOMPARE(MessageLines(*w.window), messages);
         QCOMPARE(compiler.code, code);
@@ -198,7 +190,7 @@ private slots:
         WindowUnderTest w;
         w->liveCheck->setPause(10);  // the pause itself is another test's
         w->Memo2->setPlainText(QStringLiteral("        DEFM \"✓\"\n        NOP ; ✓\n        LD A,300\n"));
-        waitForCheck(w);
+        QVERIFY(WaitForCheck(*w.window));
         QCOMPARE(MarkedLines(w->liveCheck), (QStringList{"1", "3"}));
         QCOMPARE(w->checkView->toolTipFor(0),
                  QStringLiteral("Ошибка: символ «✓» не входит в кодовую страницу 1251"));
