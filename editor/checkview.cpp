@@ -59,7 +59,9 @@ CheckView::CheckView(LiveCheck* check, QPlainTextEdit* editor, QPlainTextEdit* g
     strip->setGeometry(0, 0, kStripWidth + 1, gutter->height());
     strip->show();
     gutter->installEventFilter(this);
-    editor->viewport()->installEventFilter(this);
+    // Kept: while the window is taken down, the editor may be half gone when events come.
+    editorViewport = editor->viewport();
+    editorViewport->installEventFilter(this);
     statusField->setObjectName(QStringLiteral("checkField"));
     // As wide as the bar leaves it, not as its whole message.
     statusField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -116,7 +118,7 @@ bool CheckView::eventFilter(QObject* watched, QEvent* event)
         fitStatusText();
     } else if (watched == gutter && event->type() == QEvent::Resize) {
         strip->setGeometry(0, 0, kStripWidth + 1, gutter->height());
-    } else if (watched == editor->viewport() && event->type() == QEvent::ToolTip) {
+    } else if (watched == editorViewport && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int line = editor->cursorForPosition(help->pos()).blockNumber();
         const QString text = toolTipFor(line);

@@ -43,6 +43,7 @@ private:
     SelectionLayers* layers;
     QToolButton* statusField;
     QWidget* strip;  // over the gutter, where its numbers leave room
+    QObject* editorViewport;
     int firstLine = -1;  // the line the status bar names
     QString fullText;    // its message, before it is cut to the bar's room
 };
