@@ -392,6 +392,19 @@ private slots:
         QCOMPARE(w->EditorText(), QString(before).remove(QLatin1Char('|')));
     }
 
+    // A message line leads to its source line, selected whole, the cursor at its start.
+    void messageLineSelectsItsLine()
+    {
+        WindowUnderTest w;
+        w->Memo2->setPlainText(QStringLiteral("        NOP\n        LD A,300 ; too big\n        RET\n"));
+        w->Compile1->trigger();
+        QCOMPARE(MessageLines(*w.window).constLast(), QStringLiteral("Строка 2: Ошибка"));
+        QVERIFY(w->GoToMessageLine(MessageLines(*w.window).constLast()));
+        const QTextCursor cursor = w->Memo2->textCursor();
+        QCOMPARE(cursor.selectedText(), QStringLiteral("        LD A,300 ; too big"));
+        QCOMPARE(cursor.position(), w->Memo2->document()->findBlockByNumber(1).position());
+    }
+
     void enterWithoutTheOptionBreaksTheLineOnly()
     {
         WindowUnderTest w;
