@@ -295,7 +295,10 @@ TEST_F(WriteFileTest, ASizeLimitIsAnErrorNotTheEndOfTheProgram) {
     EXPECT_EQ(Read(linked), "old");
 }
 
-// A save killed at any moment leaves the old file or the new one, whole, and nothing else.
+// A save killed at any moment leaves the old file or the new one, whole. Replacing a file
+// needs a name for the moment between the link and the rename (and the old file has one
+// until it is unlinked after the swap): a kill just then leaves that one temporary, which
+// the next save of the file sweeps away.
 TEST_F(WriteFileTest, ASaveKilledMidwayLeavesNoFileBehind) {
     const std::string oldText(16 << 20, 'o'), newText(16 << 20, 'n');
     const fs::path p = Make("T.txt", oldText);
@@ -309,9 +312,16 @@ TEST_F(WriteFileTest, ASaveKilledMidwayLeavesNoFileBehind) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        EXPECT_EQ(Names(), (std::vector<std::string>{"T.txt"}));
         const std::string now = Read(p);
         EXPECT_TRUE(now == oldText || now == newText) << "a file of " << now.size() << " bytes";
+        std::vector<std::string> left = Names();
+        std::erase(left, "T.txt");
+        EXPECT_LE(left.size(), 1u);
+        for (const std::string& name : left)
+            EXPECT_EQ(name.rfind(TemporaryPrefix("T.txt"), 0), 0u) << name;
+        std::string error;
+        ASSERT_TRUE(Write(p, oldText, error, {.durable = false})) << error;
+        EXPECT_EQ(Names(), (std::vector<std::string>{"T.txt"}));
     }
 }
 
