@@ -147,7 +147,7 @@ struct Window {
         form = std::make_unique<TForm1>();
         form->setDialogs(&dialogs);
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("the window was not shown");
     }
     ~Window()
     {

@@ -265,12 +265,12 @@ void TForm1::SetupToolsMenu()
 void TForm1::SetupDialogs()
 {
     const QString textFiles = QStringLiteral("Текстовый файл (*.txt)");
-    OpenDialog1 = {EditorFileDialog::Open, textFiles, QString()};
-    SaveDialog2 = {EditorFileDialog::Save, textFiles, QStringLiteral("txt")};
+    OpenDialog1 = {EditorFileDialog::Open, textFiles, QString(), QString()};
+    SaveDialog2 = {EditorFileDialog::Save, textFiles, QStringLiteral("txt"), QString()};
     SaveDialog1 = {EditorFileDialog::Save, QStringLiteral("Байт-код Z-80 (*.zx-code)"),
-                   QStringLiteral("zx-code")};
+                   QStringLiteral("zx-code"), QString()};
     SaveDialog3 = {EditorFileDialog::Save,
-                   QStringLiteral("Лента TAP (*.tap);;Лента TZX (*.tzx)"), QStringLiteral("tap")};
+                   QStringLiteral("Лента TAP (*.tap);;Лента TZX (*.tzx)"), QStringLiteral("tap"), QString()};
 }
 
 // Below the message list: messages of the commands, the cursor's place, the pieces' fields.

@@ -219,7 +219,9 @@ TEST(PlacementFaultTest, KindLineAndNumbers) {
         EXPECT_EQ(fault.line, c.line);
         EXPECT_EQ(fault.value, c.value);
         EXPECT_EQ(fault.size, c.size);
-        if (c.kind == Kind::SecondEntry) EXPECT_EQ(fault.other, 0);
+        if (c.kind == Kind::SecondEntry) {
+            EXPECT_EQ(fault.other, 0);
+        }
     }
 }
 
