@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "codefile.h"
+#include "commandfailure.h"
 #include "convert.h"
 
 const char* const kConvertUsage =
@@ -19,19 +20,9 @@ const char* const kConvertUsage =
 
 namespace {
 
+// Exit codes of a conversion beside the command's failure: all converted, something left.
 constexpr int kExitConverted = 0;
 constexpr int kExitLeft = 1;
-constexpr int kExitFailure = 2;
-
-int Fail(const std::string& what, const std::string& reason) {
-    std::fprintf(stderr, "kovrask-asm: %s: %s\n", what.c_str(), reason.c_str());
-    return kExitFailure;
-}
-
-int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "kovrask-asm: %s (try --help)\n", problem.c_str());
-    return kExitFailure;
-}
 
 std::string FailureText(const convert::Result& result) {
     switch (result.failure) {

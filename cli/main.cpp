@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codefile.h"
+#include "commandfailure.h"
 #include "convertcommand.h"
 #include "reports.h"
 #include "runoption.h"
@@ -23,11 +24,6 @@
 #include "zxcompiler.h"
 
 namespace {
-
-// Exit codes: the source assembled; the source has an error; the command could not run.
-constexpr int kExitOk = 0;
-constexpr int kExitSourceError = 1;
-constexpr int kExitFailure = 2;
 
 constexpr const char* kUsage =
     "Usage: kovrask-asm SOURCE [-o CODE] [-l LISTING] [--symbols FILE] [--tap|--tzx|--sna|--z80 FILE]...\n"
@@ -53,16 +49,6 @@ struct Options {
     RunRequest run;
     Reports reports;
 };
-
-int Fail(const std::string& what, const std::string& reason) {
-    std::fprintf(stderr, "kovrask-asm: %s: %s\n", what.c_str(), reason.c_str());
-    return kExitFailure;
-}
-
-int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "kovrask-asm: %s (try --help)\n", problem.c_str());
-    return kExitFailure;
-}
 
 std::string DefaultOutput(const std::string& source) {
     std::filesystem::path p(source);
