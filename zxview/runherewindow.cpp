@@ -11,7 +11,7 @@
 
 #include "beepersound.h"
 #include "screen.h"
-#include "spectrumscreen.h"
+#include "screenview.h"
 
 namespace {
 

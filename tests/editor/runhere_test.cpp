@@ -4,7 +4,7 @@
 #include "machine.h"
 #include "runherewindow.h"
 #include "screen.h"
-#include "spectrumscreen.h"
+#include "screenview.h"
 
 #include <QAction>
 #include <QMenu>

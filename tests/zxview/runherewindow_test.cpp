@@ -1,7 +1,7 @@
 // The Run here window as a user drives it: it starts, steps frames, takes keys, pauses, resets, scales, stops on close.
 #include "pckeyboard.h"
 #include "runherewindow.h"
-#include "spectrumscreen.h"
+#include "screenview.h"
 
 #include <QtTest>
 

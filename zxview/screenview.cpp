@@ -1,5 +1,5 @@
 // Painting the picture pixel for pixel (no smoothing) and passing keys on to the window.
-#include "spectrumscreen.h"
+#include "screenview.h"
 
 #include <QKeyEvent>
 #include <QPainter>
