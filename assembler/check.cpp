@@ -78,32 +78,27 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
     }
     // Each run of lines under one origin lies in one piece of the code: it passes 65535 at
     // the line that holds the byte at address 65536, if any.
-    const auto lines = static_cast<int>(lineOffset_.size());
+    const auto lines = static_cast<int>(lineOffset_.Lines());
     for (size_t j = 0; j <= origins_.size(); ++j) {
         const int first = j == 0 ? 0 : origins_[j - 1].first + 1;
         const int last = j < origins_.size() ? origins_[j].first : lines - 1;
         const int64_t base = j == 0 ? 0 : origins_[j - 1].second;
         if (first > last) continue;
-        const int64_t end = last + 1 < lines ? lineOffset_[static_cast<size_t>(last) + 1] : sizedBytes_;
+        const int64_t end = lineOffset_.Offset(static_cast<size_t>(last) + 1);
         if (base + end <= 0x10000) continue;
         const int64_t crossing = 0x10000 - base;  // the offset of the byte at 65536
         int line = first;
-        if (crossing > 0) {
-            const auto after = std::upper_bound(lineOffset_.begin() + first, lineOffset_.begin() + last + 1,
-                                                static_cast<uint32_t>(crossing));
-            line = static_cast<int>(after - lineOffset_.begin()) - 1;
-        }
-        while (line < last && (line + 1 < lines ? lineOffset_[static_cast<size_t>(line) + 1] : sizedBytes_) ==
-                                  lineOffset_[static_cast<size_t>(line)])
+        if (crossing > 0) line = lineOffset_.LineAt(static_cast<uint32_t>(crossing), first, last);
+        while (line < last && lineOffset_.Size(static_cast<size_t>(line)) == 0)
             ++line;  // the line with the bytes, not a label before it
-        const int64_t lineEnd = line + 1 < lines ? lineOffset_[static_cast<size_t>(line) + 1] : sizedBytes_;
+        const int64_t lineEnd = lineOffset_.Offset(static_cast<size_t>(line)) + lineOffset_.Size(static_cast<size_t>(line));
         Diagnostic d = Warning(line, FaultKind::CodePast64K);
         d.value = base + lineEnd - 1;
         out.push_back(std::move(d));
     }
     // An ORG after code: the count of bytes goes on from there.
     for (const auto& [line, value] : origins_) {
-        const uint32_t before = lineOffset_[static_cast<size_t>(line)];
+        const uint32_t before = lineOffset_.Offset(static_cast<size_t>(line));
         if (before == 0) continue;
         Diagnostic d = Warning(line, FaultKind::OrgAddsCount);
         d.value = value;

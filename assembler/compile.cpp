@@ -214,8 +214,7 @@ void ZXCompiler::CheckSpan(const SourceText& source, const ZXCompiler& owner, Sp
         }
         const std::string_view bytes = LineHex(source, owner, i, encoded, fields, scratch);
         const auto line = static_cast<size_t>(i);
-        const int64_t end = line + 1 < owner.lineOffset_.size() ? owner.lineOffset_[line + 1] : owner.sizedBytes_;
-        if (bytes != kEncodeError && static_cast<int64_t>(bytes.size()) == 2 * (end - owner.lineOffset_[line])) continue;
+        if (bytes != kEncodeError && bytes.size() == 2 * static_cast<size_t>(owner.lineOffset_.Size(line))) continue;
         SplitFields(source.Line(i), fields, scratch, source.Slack());
         span.faults.push_back(ExplainLine(i, fields, false));
     }
@@ -265,11 +264,10 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
 
 LinePlace ZXCompiler::Place(int line) const {
     LinePlace place;
-    if (!compiled_ || line < 0 || static_cast<size_t>(line) >= lineOffset_.size()) return place;
+    if (!compiled_ || line < 0 || static_cast<size_t>(line) >= lineOffset_.Lines()) return place;
     const auto i = static_cast<size_t>(line);
-    place.offset = lineOffset_[i];
-    const uint32_t end = i + 1 < lineOffset_.size() ? lineOffset_[i + 1] : static_cast<uint32_t>(code.size());
-    place.size = end - place.offset;
+    place.offset = lineOffset_.Offset(i);
+    place.size = lineOffset_.Size(i);
     place.bytes = std::span<const uint8_t>(code.data() + place.offset, place.size);
     if (lineCache_[i].mnemonic != Mnemonic::EQU) {
         place.address = lineAddress[i];
@@ -285,8 +283,7 @@ LinePlace ZXCompiler::Place(int line) const {
 int ZXCompiler::LineAtOffset(uint32_t offset) const {
     if (!compiled_ || offset >= code.size()) return -1;
     // The last line that begins at or before it: lines without bytes before it begin there too.
-    const auto after = std::upper_bound(lineOffset_.begin(), lineOffset_.end(), offset);
-    return static_cast<int>(after - lineOffset_.begin()) - 1;
+    return lineOffset_.LineAt(offset, 0, static_cast<int>(lineOffset_.Lines()) - 1);
 }
 
 TStates ZXCompiler::LineTStates(int line) const {

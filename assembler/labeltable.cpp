@@ -126,7 +126,7 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
     lineLabel.clear();
     lineAddress.assign(static_cast<size_t>(lines), 0);
     lineCache_.resize(static_cast<size_t>(lines));
-    lineOffset_.resize(static_cast<size_t>(lines));
+    lineOffset_.Reset(static_cast<size_t>(lines));
     origins_.clear();
 
     // Every line is split once, the spans side by side.
@@ -194,7 +194,7 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
             ++next;
         }
         pass_.line = i;
-        lineOffset_[static_cast<size_t>(i)] = static_cast<uint32_t>(count);
+        lineOffset_.Mark(static_cast<size_t>(i), static_cast<uint32_t>(count));
         const Mnemonic m = lineCache_[static_cast<size_t>(i)].mnemonic;
         int size = 0;
         if (!Facts(m).sizedInOrder) {
@@ -244,6 +244,7 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
             if (lineAddress[j] != kEquPending) lineAddress[j] = 0;
     }
     sizedBytes_ = count;
+    lineOffset_.Close(static_cast<uint32_t>(count));
     pass_ = FirstPass{};
     return ok;
 }

@@ -11,6 +11,7 @@
 
 #include "formmemo.h"
 #include "labelcolumn.h"
+#include "lineoffsets.h"
 #include "mnemonics.h"
 #include "crew.h"
 #include "diagnostic.h"
@@ -272,7 +273,7 @@ private:
     int64_t sizedBytes_ = 0;
     // Per line, where its bytes begin in the code; the ORG lines and the origin each sets
     // from the next line on; whether the last Compile succeeded.
-    std::vector<uint32_t> lineOffset_;
+    LineOffsets lineOffset_;
     std::vector<std::pair<int, int32_t>> origins_;
     bool compiled_ = false;
     // The reason of the last Compile's error line; labels written again (their entries in

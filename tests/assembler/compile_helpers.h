@@ -14,6 +14,13 @@ inline std::vector<std::string> CompileLines(ZXCompiler& compiler, std::vector<s
     return log.lines;
 }
 
+// Spans of one line each over the given threads, so that even a short source is shared out.
+inline void SpreadOverThreads(ZXCompiler& compiler, int threads) {
+    compiler.threads = threads;
+    compiler.linesPerThread = 1;
+    compiler.linesForThreads = 0;
+}
+
 // The last message of a compilation of the lines ("Байткода создан" on success).
 inline std::string LastMessage(std::vector<std::string> lines) {
     ZXCompiler compiler;

@@ -41,9 +41,7 @@ TEST_P(LinePlaceTest, AddressOffsetAndSizeOfEveryLine) {
     for (int threads : {1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         ZXCompiler compiler;
-        compiler.threads = threads;
-        compiler.linesPerThread = 1;
-        compiler.linesForThreads = 0;
+        SpreadOverThreads(compiler, threads);
         CompileLines(compiler, c.lines);
         ASSERT_TRUE(compiler.HasLinePlaces());
         ASSERT_EQ(c.places.size(), c.lines.size());
@@ -75,6 +73,51 @@ TEST(LinePlaceTest, EveryByteBelongsToTheLineThatMadeIt) {
     EXPECT_EQ(compiler.LineMnemonic(2), Mnemonic::Unknown);
     EXPECT_EQ(compiler.LineMnemonic(5), Mnemonic::EQU);
     EXPECT_EQ(compiler.LineMnemonic(7), Mnemonic::Unknown);
+}
+
+// Lines of every size around a byte's reach and far past it, ORG and EQU lines and runs of
+// lines without bytes, over many blocks of lines: each line's place and the line of
+// every byte agree with its own size.
+TEST(LinePlaceTest, LongLinesAndByteLessRunsAcrossManyLines) {
+    const std::string text(300, 'A');
+    struct Line {
+        std::string text;
+        uint32_t size;
+    };
+    std::vector<Line> program = {{" ORG 30000", 0}};
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<Line> part = {
+            {" DEFS 254", 254}, {" DEFS 255", 255}, {" DEFS 256", 256}, {" NOP", 1},
+            {" DEFM \"" + text + "\"", 300}, {" DEFS 5000", 5000}, {"E" + std::to_string(round) + " EQU 7", 0},
+            {" DEFB 1,2,3", 3}, {" ORG 40000", 0}, {" LD HL,E0", 3}};
+        program.insert(program.end(), part.begin(), part.end());
+        for (int k = 0; k < 61 + round; ++k) program.push_back({k % 2 ? "" : "; note", 0});
+    }
+    program.push_back({" DEFS 255", 255});
+    std::vector<std::string> lines;
+    for (const Line& l : program) lines.push_back(l.text);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        ZXCompiler compiler;
+        SpreadOverThreads(compiler, threads);
+        CompileLines(compiler, lines);
+        ASSERT_TRUE(compiler.HasLinePlaces());
+        uint32_t offset = 0;
+        std::vector<int> owner;  // the line of every byte, by a plain scan
+        for (size_t i = 0; i < program.size(); ++i) {
+            SCOPED_TRACE(program[i].text.substr(0, 20));
+            const LinePlace p = compiler.Place(static_cast<int>(i));
+            EXPECT_EQ(p.offset, offset);
+            EXPECT_EQ(p.size, program[i].size);
+            EXPECT_EQ(p.bytes.data(), compiler.code.data() + offset);
+            owner.insert(owner.end(), p.size, static_cast<int>(i));
+            offset += p.size;
+        }
+        ASSERT_EQ(offset, compiler.code.size());
+        for (uint32_t k = 0; k < offset; ++k) ASSERT_EQ(compiler.LineAtOffset(k), owner[k]) << k;
+        EXPECT_EQ(compiler.LineAtOffset(offset), -1);
+        EXPECT_EQ(compiler.Place(static_cast<int>(program.size())).size, 0u);
+    }
 }
 
 TEST(LinePlaceTest, AFailedCompileLeavesNoPlaces) {
