@@ -28,9 +28,7 @@ bool IsCommentOnly(std::string_view text) {
 // A label named like a register, or like an instruction that stands alone (RET), would be
 // read as that when converted again.
 bool ReservedLabel(std::string_view label) {
-    const std::string upper = Upper(label);
-    return IsRegister(upper) || IsCondition(upper) || IsIndexHalf(label) ||
-           (IsStatementWord(label) && StandsAlone(label));
+    return NamesRegisterOrCondition(label) || (IsStatementWord(label) && StandsAlone(label));
 }
 
 fs::path Canonical(const fs::path& path) {
@@ -245,7 +243,9 @@ bool Converter::StartLine(size_t i, LineState& ls) {
         return true;
     }
     ls.label = s->spelling;
-    if (s->defined && !(s->equ && s->definitions > 1)) {
+    // Kovrask keeps a name's first value, whether an EQU or a label gave it: a second
+    // definition of either kind is listed.
+    if (s->defined) {
         const Line& first = lines_[s->line];
         AddNote(i, true, Reason::DuplicateLabel, s->spelling,
              Cat(files_[first.file].name, ":", std::to_string(first.number)));
@@ -315,7 +315,7 @@ void Converter::ConvertLine(size_t i) {
             AddNote(i, false, Reason::AfterEnd);
             afterEndNoted_ = true;
         }
-        Emit(IsCommentOnly(l.text) ? std::string(TrimEnd(l.text)) : Cat("; ", TrimEnd(l.text)), i);
+        EmitInactive(i);
         return;
     }
 }
@@ -356,7 +356,14 @@ bool Converter::Inactive() const {
 
 void Converter::EmitInactive(size_t i) {
     const std::string_view text = TrimEnd(lines_[i].text);
-    Emit(IsCommentOnly(text) ? std::string(text) : Cat("; ", text), i);
+    if (!IsCommentOnly(text)) {
+        Emit(Cat("; ", text), i);
+        return;
+    }
+    // Kept as it is, a line an earlier conversion left is listed again, as anywhere else:
+    // the second conversion, where the END or IF that hid it is a comment, lists it too.
+    if (Trim(text).rfind(kLeftMarker, 0) == 0) AddNote(i, true, Reason::LeftEarlier);
+    Emit(std::string(text), i);
 }
 
 bool Converter::ConvertConditional(size_t i, Directive d) {

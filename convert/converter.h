@@ -112,6 +112,8 @@ private:
     static Directive DirectiveOf(const Statement& st);
     Statement LearntStatement(size_t i) const;
     Symbol* Find(std::string_view name);
+    // Written in none of the spellings of the names that differ only in case: no one to take.
+    bool AmbiguousSpelling(std::string_view name) const;
     bool ConstantValue(Symbol& symbol, int64_t& value);
     std::string GeneratedName(std::string_view stem);
     void NoteGeneratedLikeNames(std::string_view operands);
@@ -123,6 +125,7 @@ private:
     void ConvertBlockLine(size_t i);
     bool ConvertConditional(size_t i, Directive d);
     bool Inactive() const;
+    // A line that is not assembled (a branch not taken, after END), kept as a comment.
     void EmitInactive(size_t i);
     void Leave(size_t i, Reason reason, std::string detail = {}, std::string detail2 = {},
                bool keepLabel = true);

@@ -33,6 +33,7 @@ const char* Pattern(Reason reason) {
     case Reason::Redefinition: return "метке %1 значение дают не раз";
     case Reason::DuplicateLabel: return "метка %1 уже есть (%2)";
     case Reason::ReservedName: return "метка %1 названа как регистр или команда";
+    case Reason::AmbiguousSpelling: return "%1: меток с таким именем несколько, они различаются только регистром букв";
     case Reason::NumberedLabel: return "безымянной метки %1 нет";
     case Reason::FileNotFound: return "файл %1 не найден";
     case Reason::FileUnreadable: return "файл %1 не читается";

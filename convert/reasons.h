@@ -11,7 +11,7 @@ enum class Reason {
     IndexHalf, Undocumented, UnknownWord, Unsupported, NoForm,
     BadExpression, Ambiguous, NotANumber, HereUnknown, DivideByZero, ByteRange, WordRange,
     EquLoop, OrgUnknown, OrgBackward, AlignUnknown,
-    NoLabel, Redefinition, DuplicateLabel, NumberedLabel, ReservedName,
+    NoLabel, Redefinition, DuplicateLabel, NumberedLabel, ReservedName, AmbiguousSpelling,
     FileNotFound, FileUnreadable, NotText, IncludeCycle, IncbinRange, IncbinTooLarge,
     Malformed, UnclosedQuote, LeftEarlier,
     // Converted, with a note

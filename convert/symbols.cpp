@@ -202,6 +202,12 @@ Converter::Symbol* Converter::Find(std::string_view name) {
     return &symbols_[folded->second];
 }
 
+bool Converter::AmbiguousSpelling(std::string_view name) const {
+    if (name.empty() || exact_.count(std::string(name)) != 0) return false;
+    const auto folded = folded_.find(Lower(name));
+    return folded != folded_.end() && folded->second == kAmbiguous;
+}
+
 bool Converter::ConstantValue(Symbol& symbol, int64_t& value) {
     if (!symbol.equ || symbol.definitions > 1) return false;
     switch (symbol.state) {

@@ -97,11 +97,8 @@ bool HasOperator(std::string_view text) {
 
 // A register or a condition is no value: (BC+1) is no address of any Z80 form.
 bool NamesRegister(const Expr& e) {
-    for (const Node& n : e.nodes) {
-        if (n.op != Op::Name) continue;
-        const std::string upper = Upper(n.name);
-        if (IsRegister(upper) || IsCondition(upper) || IsIndexHalf(n.name)) return true;
-    }
+    for (const Node& n : e.nodes)
+        if (n.op == Op::Name && NamesRegisterOrCondition(n.name)) return true;
     return false;
 }
 
@@ -195,6 +192,19 @@ std::string Converter::HereLabel(LineState& ls, Slot slot) {
 
 bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot slot, LineState& ls,
                           std::string_view whole, int depth, std::vector<Part>& out) {
+    // Every term must fit in 16 bits: one that does not leaves the line.
+    const auto outOfRange = [&](int64_t magnitude) {
+        if (magnitude <= 65535) return false;
+        ls.Fail(Reason::WordRange, std::string(whole));
+        return true;
+    };
+    // A value worked out here as the term's text, its sign carried into the term's.
+    const auto valueTerm = [&](int64_t v, bool& negative, std::string& text) {
+        if (outOfRange(std::llabs(v))) return false;
+        if (v < 0) negative = !negative;
+        text = std::to_string(std::llabs(v));
+        return true;
+    };
     for (const Term& t : terms) {
         const Node& n = e[t.node];
         bool negative = t.negative;
@@ -208,12 +218,7 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 // Kovrask's EQUs and DEFW see only EQUs above them: the value comes in instead.
                 int64_t v = 0;
                 if (ConstantValue(*s, v)) {
-                    if (std::llabs(v) > 65535) {
-                        ls.Fail(Reason::WordRange, std::string(whole));
-                        return false;
-                    }
-                    if (v < 0) negative = !negative;
-                    text = std::to_string(std::llabs(v));
+                    if (!valueTerm(v, negative, text)) return false;
                     break;
                 }
                 Expr sub;
@@ -236,15 +241,16 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 text = s->spelling;
                 break;
             }
+            if (AmbiguousSpelling(n.name)) {
+                ls.Fail(Reason::AmbiguousSpelling, std::string(n.name));
+                return false;
+            }
             Number number;
             if (!HexNumberName(n.name, number)) {
                 text = std::string(n.name);
                 break;
             }
-            if (number.value > 65535) {
-                ls.Fail(Reason::WordRange, std::string(whole));
-                return false;
-            }
+            if (outOfRange(number.value)) return false;
             text = TermText(number);
             break;
         }
@@ -252,10 +258,7 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
             text = HereLabel(ls, slot);
             break;
         case Op::Number:
-            if (n.number.value > 65535) {
-                ls.Fail(Reason::WordRange, std::string(whole));
-                return false;
-            }
+            if (outOfRange(n.number.value)) return false;
             text = TermText(n.number);
             break;
         default: {
@@ -269,12 +272,7 @@ bool Converter::EmitTerms(const Expr& e, const std::vector<Term>& terms, Slot sl
                 ls.Fail(r, name, std::string(whole));
                 return false;
             }
-            if (std::llabs(v) > 65535) {
-                ls.Fail(Reason::WordRange, std::string(whole));
-                return false;
-            }
-            if (v < 0) negative = !negative;
-            text = std::to_string(std::llabs(v));
+            if (!valueTerm(v, negative, text)) return false;
         }
         }
         out.push_back({negative, std::move(text)});

@@ -113,5 +113,9 @@ bool StandsAlone(std::string_view word) {
 bool IsRegister(std::string_view upper) { return z80::IsRegister(upper) || z80::IsRegisterPair(upper); }
 bool IsCondition(std::string_view upper) { return z80::IsCondition(upper); }
 bool IsIndexHalf(std::string_view word) { return InList(kIndexHalves, word); }
+bool NamesRegisterOrCondition(std::string_view word) {
+    const std::string upper = Upper(word);
+    return IsRegister(upper) || IsCondition(upper) || IsIndexHalf(word);
+}
 
 }  // namespace convert

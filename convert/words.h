@@ -42,5 +42,7 @@ bool IsRegister(std::string_view upper);
 bool IsCondition(std::string_view upper);
 // IXH, IXL, IYH, IYL and the other names of the halves of the index registers.
 bool IsIndexHalf(std::string_view word);
+// Any of these in any case: a word that names a register or a condition, never a value.
+bool NamesRegisterOrCondition(std::string_view word);
 
 }  // namespace convert

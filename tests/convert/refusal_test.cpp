@@ -116,6 +116,14 @@ TEST(Refusal, ValuesKovraskCannotWriteAndTheOtherAssemblersReadDifferently)
         {"        equ 5", Reason::NoLabel, ";!!         equ 5"},
         {"x       defl 1\nx       defl 2", Reason::Redefinition, ";!! x       defl 1\n;!! x       defl 2"},
         {"twice:  nop\ntwice:  nop", Reason::DuplicateLabel, "twice   NOP\ntwice   NOP"},
+        // Kovrask keeps a name's first value: an EQU given again, or a label after it, is no
+        // new value as it is where those assemblers accept it.
+        {"twice   equ 1\ntwice   equ 2\n        ld a,twice", Reason::DuplicateLabel,
+         "twice   EQU 1\ntwice   EQU 2\n        LD A,twice"},
+        {"here    equ $\nhere:   ds 2", Reason::DuplicateLabel, "here\nhere    DEFS 2"},
+        // Two names that differ only in case, used in a third spelling: neither is sure.
+        {"loop:   nop\nLOOP:   nop\n        jp Loop", Reason::AmbiguousSpelling,
+         "loop    NOP\nLOOP    NOP\n;!!         jp Loop"},
         // Read again, these would be a register and an instruction.
         {"af:     jr $", Reason::ReservedName, ";!! af:     jr $"},
         {"ret:    nop", Reason::ReservedName, ";!! ret:    nop"},
