@@ -10,12 +10,14 @@
 #include "codefile.h"
 #include "commandfailure.h"
 #include "convert.h"
+#include "standardoutput.h"
 
 const char* const kConvertUsage =
     "\n"
     "  --convert SOURCE   rewrite SOURCE, written for another Z80 assembler (pasmo,\n"
     "                     sjasmplus, z80asm and the like), as a Kovrask source: into -o\n"
-    "                     OUT or SOURCE's name with -kovrask.txt; lists what it left\n"
+    "                     OUT (- for standard output) or SOURCE's name with\n"
+    "                     -kovrask.txt; lists what it left\n"
     "                     (exit status 1 when something was left)\n";
 
 namespace {
@@ -78,19 +80,22 @@ int RunConvert(const std::vector<std::string>& args) {
     if (output.empty()) output = DefaultConvertedName(source);
     if (SameFile(source, output)) return Fail(output, "is the source itself; name another output with -o");
 
+    std::string error;
+    // "-": the converted text alone on standard output, the notes on standard error.
+    if (NamesStandardOutput(output) && !ClaimStandardOutput(output, error)) return Fail("standard output", error);
     const convert::Result result = convert::ConvertFile(source);
     if (result.failure != convert::ReadFailure::None) return Fail(source, FailureText(result));
     for (const convert::Note& note : result.notes) std::printf("%s\n", convert::NoteText(note).c_str());
     std::fflush(stdout);
 
-    std::string error;
-    if (!WriteFileAtomically(output, result.Text(), error)) return Fail(output, error);
+    if (!WriteOutputFile(output, result.Text(), error)) return Fail(output, error);
+    const std::string written = IsClaimedOutput(output) ? "стандартный вывод" : output;
     int left = 0;
     for (const convert::Note& note : result.notes) left += note.left;
     if (left == 0) {
-        std::printf("Перевод записан в %s\n", output.c_str());
+        std::printf("Перевод записан в %s\n", written.c_str());
         return kExitConverted;
     }
-    std::printf("Перевод записан в %s, не переведено строк: %d\n", output.c_str(), left);
+    std::printf("Перевод записан в %s, не переведено строк: %d\n", written.c_str(), left);
     return kExitLeft;
 }

@@ -20,6 +20,7 @@
 #include "runoption.h"
 #include "source.h"
 #include "sourceinput.h"
+#include "standardoutput.h"
 #include "zxfiles.h"
 #include "zxcompiler.h"
 
@@ -37,7 +38,9 @@ constexpr const char* kUsage =
     "  -V, --version      show the version and exit\n";
 constexpr const char* kUsageNotes =
     "\n"
-    "Messages go to standard output, or to standard error when the code does.\n"
+    "Messages go to standard output, or to standard error when an output file does\n"
+    "(-: the code, a tape, a snapshot, the screenshot, the listing or the symbols;\n"
+    "one of them at most).\n"
     "Exit status: 0 assembled, 1 the source has an error (no code file is written),\n"
     "2 the command could not run.\n";
 
@@ -49,6 +52,14 @@ struct Options {
     RunRequest run;
     Reports reports;
 };
+
+// Every output that may name standard output, with its option.
+std::vector<std::pair<std::string, std::string>> Outputs(const Options& options) {
+    return {{"-o", options.output},       {"--tap", options.spectrum.tap},
+            {"--tzx", options.spectrum.tzx}, {"--sna", options.spectrum.sna},
+            {"--z80", options.spectrum.z80}, {"--screenshot", options.run.screenshot},
+            {"-l", options.reports.listing}, {"--symbols", options.reports.symbols}};
+}
 
 std::string DefaultOutput(const std::string& source) {
     std::filesystem::path p(source);
@@ -111,6 +122,7 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
     std::string problem;
     if (!CheckSpectrumOptions(options.spectrum, problem)) return UsageError(problem);
     if (!CheckRunOptions(options.run, problem)) return UsageError(problem);
+    if (!CheckOneStandardOutput(Outputs(options), problem)) return UsageError(problem);
     // Tapes, snapshots and runs come instead of the code file unless -o asks for it too.
     if (options.spectrum.Any() || options.run.Any()) return -1;
     if (options.output.empty()) options.output = DefaultOutput(options.source);
@@ -143,14 +155,6 @@ void PrepareHeapFor(const std::string& path, bool listing) {
     (void)path;
     (void)listing;
 #endif
-}
-
-// "-", or a name of the file that standard output already is (/dev/stdout).
-bool CodeToStandardOutput(const std::string& output) {
-    if (output == "-") return true;
-    struct stat named {}, out {};
-    return !output.empty() && stat(output.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
-           named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
 // Everything is written and closed by now: the process ends at once, without waking the
@@ -194,11 +198,12 @@ int main(int argc, char** argv) {
     compiler.threads = options.threads;
     PrepareHeapFor(options.source, !options.reports.listing.empty());
     std::string error;
-    // Code for standard output gets it to itself: everything else printed goes to standard error.
-    const bool codeToStdout = CodeToStandardOutput(options.output);
-    const int codeFd = codeToStdout ? dup(STDOUT_FILENO) : -1;
-    if (codeToStdout && codeFd < 0) return Fail("standard output", std::strerror(errno));
-    if (codeFd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    // An output for standard output gets it to itself: everything else printed goes to standard error.
+    for (const auto& [option, path] : Outputs(options)) {
+        if (path.empty() || !NamesStandardOutput(path)) continue;
+        if (!ClaimStandardOutput(path, error)) return Fail("standard output", error);
+        break;
+    }
     SourceInput input;
     if (!input.Open(options.source, error)) return Fail(options.source, error);
     const SourceBuffer& source = input.Buffer();
@@ -225,9 +230,9 @@ int main(int argc, char** argv) {
     }
     if (options.output.empty()) return kExitOk;
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
-    if (codeFd >= 0) {
+    if (IsClaimedOutput(options.output)) {
         const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
-        if (!WriteAll(codeFd, std::string_view(bytes, static_cast<size_t>(compiler.codeLength)), error))
+        if (!WriteOutputFile(options.output, std::string_view(bytes, static_cast<size_t>(compiler.codeLength)), error))
             return Fail("standard output", error);
     } else if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error,
                               {.durable = false, .waitForReader = true})) {

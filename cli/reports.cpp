@@ -5,12 +5,13 @@
 #include <cstdio>
 
 #include "listing.h"
+#include "standardoutput.h"
 #include "symbolfile.h"
 #include "writefile.h"
 
 const char* const kReportsUsage =
     "  -l, --listing FILE write the listing: every line with its number, address,\n"
-    "                     bytes, T-states and text\n"
+    "                     bytes, T-states and text (- for standard output)\n"
     "  --symbols FILE     write every label as a line NAME EQU #VALUE, sorted by\n"
     "                     value, for another source to assemble with\n"
     "  --no-warnings      print no warnings on standard error\n";
@@ -84,11 +85,11 @@ void PrintDiagnostics(const Reports& reports, const std::string& sourcePath, ZXC
 bool WriteReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source, std::string& what,
                   std::string& error) {
     const WriteOptions options{.durable = false, .waitForReader = true};
-    if (!reports.listing.empty() && !WriteFileAtomically(reports.listing, Listing(compiler, source), error, options)) {
+    if (!reports.listing.empty() && !WriteOutputFile(reports.listing, Listing(compiler, source), error, options)) {
         what = reports.listing;
         return false;
     }
-    if (!reports.symbols.empty() && !WriteFileAtomically(reports.symbols, SymbolFile(compiler), error, options)) {
+    if (!reports.symbols.empty() && !WriteOutputFile(reports.symbols, SymbolFile(compiler), error, options)) {
         what = reports.symbols;
         return false;
     }

@@ -10,11 +10,13 @@
 #include "pngfile.h"
 #include "programimage.h"
 #include "screen.h"
+#include "standardoutput.h"
 
 const char* const kRunUsage =
     "  --run FRAMES       run the program in the built-in 48K Spectrum for FRAMES\n"
     "                     frames (50 a second), from its entry as a snapshot starts it\n"
     "  --screenshot FILE  then write the screen with its border (320 x 240) as PNG\n"
+    "                     (- for standard output)\n"
     "  --keys PLAN        keys held meanwhile: KEY@FROM-TO or KEY@FRAME, comma-\n"
     "                     separated, keys joined with + (\"SPACE@10-20,CAPS+5@30\");\n"
     "                     frame 0 is the first\n";
@@ -132,7 +134,10 @@ int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXC
 
     if (!run.screenshot.empty()) {
         what = run.screenshot;
-        if (!WritePng(run.screenshot, RenderPicture(*machine), kPictureWidth, kPictureHeight, error)) return 2;
+        std::string bytes;
+        if (!EncodePng(RenderPicture(*machine), kPictureWidth, kPictureHeight, bytes, error) ||
+            !WriteOutputFile(run.screenshot, bytes, error))
+            return 2;
     }
     if (resetIn >= 0) {
         what = sourcePath;

@@ -4,17 +4,18 @@
 #include "emulator.h"
 #include "programimage.h"
 #include "snapshot.h"
+#include "standardoutput.h"
 #include "tape.h"
 
 const char* const kSpectrumUsage =
-    "  --tap FILE         write a tape: a BASIC loader (CLEAR, LOAD \"\" CODE,\n"
-    "                     RANDOMIZE USR entry) and the code\n"
+    "  --tap FILE         write a tape (- for standard output): a BASIC loader\n"
+    "                     (CLEAR, LOAD \"\" CODE, RANDOMIZE USR entry) and the code\n"
     "  --tzx FILE         the same tape as a TZX file\n"
     "  --no-loader        put only the code's header and data on the tape\n"
     "  --name NAME        the name in the tape headers, up to 10 characters\n"
     "                     (default: the source's name, cut to 10)\n"
-    "  --sna FILE         write an SNA snapshot: the program in memory, BASIC booted,\n"
-    "                     ready to run at the entry\n"
+    "  --sna FILE         write an SNA snapshot (- for standard output): the program\n"
+    "                     in memory, BASIC booted, ready to run at the entry\n"
     "  --z80 FILE         the same snapshot as a Z80 file\n"
     "\n"
     "The code goes to the address of the first line that produces bytes and starts at\n"
@@ -119,7 +120,8 @@ int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath
         if (t.path.empty()) continue;
         tapeOptions.format = t.format;
         what = t.path;
-        if (!WriteTape(t.path, image, tapeOptions, error)) return 2;
+        std::string bytes;
+        if (!BuildTape(image, tapeOptions, bytes, error) || !WriteOutputFile(t.path, bytes, error)) return 2;
     }
     const struct {
         const std::string& path;
@@ -128,7 +130,8 @@ int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath
     for (const auto& s : snapshots) {
         if (s.path.empty()) continue;
         what = s.path;
-        if (!WriteSnapshot(s.path, s.format, image, rom, error)) return 2;
+        std::string bytes;
+        if (!BuildSnapshot(s.format, image, rom, bytes, error) || !WriteOutputFile(s.path, bytes, error)) return 2;
     }
     return 0;
 }

@@ -197,14 +197,19 @@ bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::strin
     return true;
 }
 
-bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
-                   const std::string& romPath, std::string& error) {
+bool BuildSnapshot(SnapshotFormat format, const ProgramImage& image, const std::string& romPath,
+                   std::string& bytes, std::string& error) {
     std::vector<uint8_t> rom;
     if (!ReadRom(romPath, rom, error)) return false;
     MachineState state;
     if (!PrepareMachine(image, rom, state, error)) return false;
+    return EncodeSnapshot(state, format, bytes, error);
+}
+
+bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
+                   const std::string& romPath, std::string& error) {
     std::string bytes;
-    if (!EncodeSnapshot(state, format, bytes, error)) return false;
+    if (!BuildSnapshot(format, image, romPath, bytes, error)) return false;
     return WriteFileAtomically(path, bytes, error);
 }
 

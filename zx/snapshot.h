@@ -38,6 +38,9 @@ bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, 
 // The snapshot file of a state.
 bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::string& bytes,
                     std::string& error);
+// The snapshot file of the image booted with the ROM at romPath.
+bool BuildSnapshot(SnapshotFormat format, const ProgramImage& image, const std::string& romPath,
+                   std::string& bytes, std::string& error);
 // Writes the snapshot of the image booted with the ROM at romPath. The old file stays
 // when anything fails.
 bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
