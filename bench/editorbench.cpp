@@ -4,6 +4,7 @@
 //   build/bench/kovrask-editor-bench [--asm build/kovrask-asm] [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include "asmhighlighter.h"
 #include "livecheck.h"
 #include "sourcegen.h"
 #include "tform1.h"
@@ -262,7 +263,7 @@ void LiveCheckWithErrors(benchmark::State& state)
 }
 BENCHMARK(LiveCheckWithErrors)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-enum Command { Open, Compile, Save, SelectAllDelete, Undo, PowerOfTen };
+enum Command { Open, Compile, Save, SelectAllDelete, Undo, Redo, PowerOfTen };
 
 // The longest the window stops answering during one command on a source of n lines.
 void FreezeOf(benchmark::State& state, Command command)
@@ -280,9 +281,13 @@ void FreezeOf(benchmark::State& state, Command command)
             w.open(command == PowerOfTen ? lines - 1 : lines);
             w.settle();
         }
-        if (command == Undo) {
+        if (command == Undo || command == Redo) {
             editor->selectAll();
             QTest::keyClick(editor, Qt::Key_Delete);
+            QApplication::processEvents();
+        }
+        if (command == Redo) {
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
             QApplication::processEvents();
         }
         if (command == PowerOfTen) {
@@ -310,6 +315,11 @@ void FreezeOf(benchmark::State& state, Command command)
             case Undo:
                 QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
                 break;
+            case Redo:
+                // The platform's own key: Ctrl+Y is a window shortcut under X11, and the
+                // benchmark's window need not be the active one.
+                QTest::keySequence(editor, QKeySequence(QKeySequence::Redo));
+                break;
             case PowerOfTen:
                 QTest::keyClick(editor, Qt::Key_Return);
                 QTest::keyClicks(editor, "        NOP");
@@ -329,7 +339,30 @@ FREEZE(Compile);
 FREEZE(Save);
 FREEZE(SelectAllDelete);
 FREEZE(Undo);
+FREEZE(Redo);
 FREEZE(PowerOfTen);
+
+// After Open, the colouring of the lines not shown yet, a few milliseconds at a time while
+// the window is idle: how long until every line is coloured, and the longest the window
+// stood still meanwhile (freeze_ms counts a turn of the loop, the steps' own time among it).
+void ColouringAfterOpen(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    std::vector<Freeze> runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window w;
+        w.open(lines);
+        state.ResumeTiming();
+        runs.push_back(Measure(*w.form, [&] {
+            while (w.form->highlighter->hasWaiting())
+                QCoreApplication::processEvents();
+        }));
+        state.SetIterationTime(runs.back().wallMs / 1e3);
+    }
+    Report(state, runs);
+}
+BENCHMARK(ColouringAfterOpen)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Compile and Save in the window against kovrask-asm on the same file: the goal is twice
 // its time at most.

@@ -8,7 +8,35 @@
 
 BreakpointList::BreakpointList(QTextDocument* document, QObject* parent) : QObject(parent), document(document)
 {
-    connect(document, &QTextDocument::contentsChange, this, &BreakpointList::onContentsChange);
+    following = connect(document, &QTextDocument::contentsChange, this, &BreakpointList::onContentsChange);
+}
+
+BreakpointList::Aside BreakpointList::switchDocument(QTextDocument* to, Aside* back, int position, int charsRemoved,
+                                                    int charsAdded)
+{
+    Aside aside;
+    aside.entries = entries;
+    disconnect(following);
+    document = to;
+    following = connect(document, &QTextDocument::contentsChange, this, &BreakpointList::onContentsChange);
+    if (back) {
+        entries = std::move(back->entries);
+        return aside;
+    }
+    // As a cursor follows an edit: inside the removed text it goes to the edit's place,
+    // then after what was added there.
+    const int end = document->characterCount() - 1;
+    for (Entry& e : entries) {
+        int at = e.place.position();
+        if (at > position + charsRemoved)
+            at += charsAdded - charsRemoved;
+        else if (at >= position)
+            at = position + charsAdded;
+        e.place = QTextCursor(document);
+        e.place.setPosition(qBound(0, at, end));
+    }
+    refreshLines();
+    return aside;
 }
 
 int BreakpointList::indexOf(int line) const

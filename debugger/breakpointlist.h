@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QTextCursor>
@@ -46,15 +47,30 @@ public:
     // come back once its text has been read in.
     void bindDocument(const QString& path);
 
-signals:
-    void changed();
-
 private:
     struct Entry {
         QTextCursor place;  // at the start of the line: it follows the line's text
         int line;
         bool enabled;
     };
+
+public:
+    // The breakpoints of a document the editor has put aside.
+    class Aside {
+        friend class BreakpointList;
+        QList<Entry> entries;
+    };
+    // The editor shows another document in place of this one. back holds its breakpoints
+    // when it was put aside (taken from there); a new document is this one after an edit
+    // (at position, charsRemoved gave way to charsAdded), and the breakpoints move as that
+    // edit would have moved them. Returns the breakpoints of the one put aside. Emits
+    // nothing: the caller shows the breakpoints anew once the editor shows the new one.
+    Aside switchDocument(QTextDocument* to, Aside* back, int position, int charsRemoved, int charsAdded);
+
+signals:
+    void changed();
+
+private:
     struct Kept {
         int line;
         bool enabled;
@@ -67,6 +83,7 @@ private:
     bool refreshLines();
 
     QTextDocument* document;
+    QMetaObject::Connection following;
     QList<Entry> entries;  // in line order
     LineTest makesBytes;
     ReplacingTest replacing;

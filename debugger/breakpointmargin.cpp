@@ -15,7 +15,11 @@ namespace {
 
 const QColor kDotColor(200, 30, 30);
 const QColor kArrowColor(255, 205, 0);
-constexpr int kDotLeft = 6;
+constexpr int kDotLeft = 6;  // right of the live check's marks at the gutter's edge
+constexpr int kSmallestDot = 6;
+constexpr int kLargestDot = 12;
+constexpr int kArrowOverhang = 3;  // the arrow's point past the dot's right edge
+constexpr int kGap = 3;            // clear of the pen's half pixel and the numbers' ink
 
 }  // namespace
 
@@ -80,9 +84,13 @@ QRect BreakpointMargin::dotRect(int line) const
     const QRect band = lineBand(line);
     if (band.isEmpty())
         return {};
-    const int size = qMax(6, qMin(band.height() - 2, 12));
-    // Right of the live check's marks at the gutter's edge, left of the numbers.
+    const int size = qMax(kSmallestDot, qMin(band.height() - 2, kLargestDot));
     return QRect(kDotLeft, band.top() + (band.height() - size) / 2, size, size);
+}
+
+int BreakpointMargin::Reach()
+{
+    return kDotLeft + kLargestDot + kArrowOverhang + kGap;
 }
 
 int BreakpointMargin::lineAt(int y) const
@@ -114,8 +122,9 @@ void BreakpointMargin::paintEvent(QPaintEvent*)
             p.drawEllipse(QRectF(dot).adjusted(0.5, 0.5, -0.5, -0.5));
         }
         if (line == execution) {
-            // An arrow pointing at the text: the line about to run.
-            const QRectF a = QRectF(dot).adjusted(-1, 1, 3, -1);
+            // An arrow pointing at the text: the line about to run. Its tail keeps off the
+            // check's bar left of the dot, its pen's half pixel included.
+            const QRectF a = QRectF(dot).adjusted(0.5, 1, kArrowOverhang, -1);
             QPainterPath arrow;
             arrow.moveTo(a.left(), a.top() + a.height() * 0.3);
             arrow.lineTo(a.center().x(), a.top() + a.height() * 0.3);

@@ -20,6 +20,9 @@ public:
 
     // Where a line's dot is drawn, in this widget's coordinates; empty when the line is not in view.
     QRect dotRect(int line) const;
+    // How far from the gutter's left edge the dots and the arrow reach, a gap included: the
+    // numbers have to begin right of it.
+    static int Reach();
     // The line beside a point of this widget, -1 below the last line.
     int lineAt(int y) const;
 

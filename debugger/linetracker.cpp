@@ -6,14 +6,34 @@
 
 LineTracker::LineTracker(QTextDocument* document, QObject* parent) : QObject(parent), document(document)
 {
-    connect(document, &QTextDocument::contentsChange, this, &LineTracker::onChange);
+    following = connect(document, &QTextDocument::contentsChange, this, &LineTracker::onChange);
     reset();
 }
 
 void LineTracker::reset()
 {
+    ++generation;
     edits.clear();
     blocks = document->blockCount();
+}
+
+LineTracker::Aside LineTracker::switchDocument(QTextDocument* to, Aside* back, int position, int charsRemoved,
+                                              int charsAdded)
+{
+    Aside aside;
+    aside.generation = generation;
+    aside.blocks = blocks;
+    aside.edits = edits;
+    disconnect(following);
+    document = to;
+    following = connect(document, &QTextDocument::contentsChange, this, &LineTracker::onChange);
+    if (back && back->generation == generation) {
+        blocks = back->blocks;
+        edits = std::move(back->edits);
+    } else {
+        onChange(position, charsRemoved, charsAdded);
+    }
+    return aside;
 }
 
 void LineTracker::onChange(int position, int, int added)

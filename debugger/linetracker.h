@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 
 class QTextDocument;
@@ -33,9 +34,28 @@ private:
         bool textMoved;
         int movedTo;
     };
+
+public:
+    // What the tracker knew of a document the editor has put aside.
+    class Aside {
+        friend class LineTracker;
+        int generation = -1;
+        int blocks = 0;
+        QList<Edit> edits;
+    };
+    // The editor shows another document in place of this one, which stands for this one after
+    // an edit (at position, charsRemoved gave way to charsAdded). back is what was known of
+    // it when it was put aside (taken from there): it holds while the lines compiled are
+    // still those of then; else the edit is followed as any other. Returns what is known of
+    // the one put aside.
+    Aside switchDocument(QTextDocument* to, Aside* back, int position, int charsRemoved, int charsAdded);
+
+private:
     void onChange(int position, int removed, int added);
 
     QTextDocument* document;
+    QMetaObject::Connection following;
     int blocks = 0;
     QList<Edit> edits;
+    int generation = 0;  // counts the resets: an Aside of another is of other compiled lines
 };

@@ -3,6 +3,13 @@
 
 #include "z80names.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <QTextDocument>
+#include <QTextBlock>
+#include <QTextLayout>
+
 #include <string>
 
 namespace {
@@ -141,6 +148,8 @@ QList<PartSpan> SourceParts(const QString& line)
 AsmHighlighter::AsmHighlighter(QTextDocument* document) : QSyntaxHighlighter(document)
 {
     setScheme(Qt::white);
+    walk.setInterval(0);
+    connect(&walk, &QTimer::timeout, this, &AsmHighlighter::colourStep);
 }
 
 bool AsmHighlighter::IsDark(const QColor& base)
@@ -150,7 +159,7 @@ bool AsmHighlighter::IsDark(const QColor& base)
 
 void AsmHighlighter::setScheme(const QColor& base)
 {
-    const bool dark = IsDark(base);
+    dark = IsDark(base);
     auto set = [this](SourcePart part, const QTextCharFormat& format) { formats[int(part)] = format; };
     set(SourcePart::Label, Format(dark ? QColor(0xE5C07B) : QColor(0x7A3E00), true));
     set(SourcePart::Mnemonic, Format(dark ? QColor(0x61AFEF) : QColor(0x0033B3), true));
@@ -165,6 +174,98 @@ void AsmHighlighter::setScheme(const QColor& base)
 
 void AsmHighlighter::highlightBlock(const QString& text)
 {
+    if (held && !forced)
+        return;
     for (const PartSpan& span : SourceParts(text))
         setFormat(span.start, span.length, formats[int(span.part)]);
+}
+
+// Even a colouring that colours nothing costs a third of a microsecond a line, and a layout
+// for each: while held, the colouring hears nothing of the document's edits.
+void AsmHighlighter::holdColouring()
+{
+    held = true;
+    waiting = true;
+    walk.stop();
+    disconnect(document(), &QTextDocument::contentsChange, this, nullptr);
+}
+
+void AsmHighlighter::colourWaiting()
+{
+    held = false;
+    // As QSyntaxHighlighter follows its document; taking the document anew would colour
+    // every line at once.
+    QTextDocument* text = document();
+    if (!connect(text, SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)))) {
+        setDocument(nullptr);
+        setDocument(text);
+    }
+    walked = QTextCursor(text);
+    walk.start();
+}
+
+// A line with colours has them from the colouring: the hold leaves none, and a line edited
+// since is coloured as it is edited. A line that is left without any by its colouring costs
+// little to colour again. Colours are no edit: the document tells no one of them (it would
+// report a change of the line, and the text as modified), while its layout still repaints.
+void AsmHighlighter::colourIfWaiting(const QTextBlock& block)
+{
+    if (!block.layout()->formats().isEmpty())
+        return;
+    const QSignalBlocker quiet(document());
+    forced = true;
+    rehighlightBlock(block);
+    forced = false;
+}
+
+void AsmHighlighter::colourShown(QTextBlock first, const QTextBlock& last)
+{
+    if (!waiting)
+        return;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        colourIfWaiting(block);
+        if (block == last)
+            break;
+    }
+}
+
+// Some milliseconds of the idle colouring: a key pressed meanwhile waits no longer. The lines
+// go through the colouring as an edit of them would take them (a line at a time, it would lay
+// each out as if shown, glyphs and all). They are mostly not shown: the layout's call for a
+// repaint after each (of the editor, the gutter, the marks and the column) would take most of
+// the time; a line shown is coloured before it is painted (colourShown), and its size follows
+// when it is laid out anew.
+void AsmHighlighter::colourStep()
+{
+    constexpr qint64 kStepNs = 4'000'000;
+    constexpr int kRun = 500;
+    QTextDocument* text = document();
+    const QSignalBlocker quiet(text);
+    const QSignalBlocker unseen(text->documentLayout());
+    QElapsedTimer clock;
+    clock.start();
+    QTextBlock block = walked.block();
+    while (block.isValid() && clock.nsecsElapsed() < kStepNs) {
+        const int from = block.position();
+        QTextBlock last = block;
+        for (int k = 1; k < kRun && last.next().isValid(); ++k)
+            last = last.next();
+        const int to = last.position() + last.length() - 1;
+        if (!QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection, Q_ARG(int, from),
+                                       Q_ARG(int, 0), Q_ARG(int, to - from))) {
+            for (QTextBlock line = block;; line = line.next()) {
+                colourIfWaiting(line);
+                if (line == last)
+                    break;
+            }
+        }
+        block = last.next();
+    }
+    if (block.isValid()) {
+        walked.setPosition(block.position());
+        return;
+    }
+    walk.stop();
+    walked = QTextCursor();
+    waiting = false;
 }

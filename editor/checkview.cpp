@@ -74,7 +74,8 @@ CheckView::CheckView(LiveCheck* check, QPlainTextEdit* editor, QPlainTextEdit* g
             underlineVisible();
         strip->update();
     });
-    connect(editor->document(), &QTextDocument::contentsChanged, this, &CheckView::underlineVisible);
+    // The editor's text, not its document: a large edit may put another document in it.
+    connect(editor, &QPlainTextEdit::textChanged, this, &CheckView::underlineVisible);
 }
 
 QList<std::pair<int, bool>> CheckView::visibleMarks() const
@@ -205,7 +206,6 @@ void CheckView::showFirst()
     statusField->show();
 }
 
-// The status bar's message leads to its line, selected.
 // The message cut to the room the status bar leaves it, its beginning kept.
 void CheckView::fitStatusText()
 {
@@ -213,6 +213,7 @@ void CheckView::fitStatusText()
     statusField->setText(statusField->fontMetrics().elidedText(fullText, Qt::ElideRight, room));
 }
 
+// The status bar's message leads to its line, selected.
 void CheckView::goToFirst()
 {
     if (firstLine < 0)

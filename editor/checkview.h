@@ -26,12 +26,13 @@ public:
     const QString& statusMessage() const { return fullText; }
     // The lines marked in view, with whether each is only a warning.
     QList<std::pair<int, bool>> visibleMarks() const;
+    // Shows the check's marks anew: after a check, or once the editor shows another document.
+    void refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
     void underlineVisible();
     void showFirst();
     void goToFirst();

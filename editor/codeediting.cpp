@@ -14,17 +14,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextBlock>
 
 void TForm1::SetupCodeEditing()
 {
-    lineChanges = new LineChanges(Memo2->document());
+    lineChanges = new LineChanges(Memo2->document(), Memo2);
     connect(lineChanges, &LineChanges::linesReplaced, this, [this](int, int removed, int added) {
         if (!settingText && qMax(removed, added) >= kHugeEditLines)
             hugeEditsMade = true;
     });
     highlighter = new AsmHighlighter(Memo2->document());
     EditorPaletteChanged();
+    SetupLargeEdits();
     liveCheck = new LiveCheck(Memo2, lineChanges, [this] { return encoding; },
                               [this] { return EditorLineCount(); });
     checkView = new CheckView(liveCheck, Memo2, Memo3, selectionLayers,
@@ -49,9 +51,21 @@ void TForm1::EditorPaletteChanged()
 {
     if (!highlighter)
         return;
-    lineChanges->setFormatOnly(true);
+    // New colours are no edit: the document tells no one (the caption would say modified,
+    // a debug session would ask to stop), while its layout still repaints.
+    const QSignalBlocker quiet(Memo2->document());
     highlighter->setScheme(Memo2->palette().color(QPalette::Base));
-    lineChanges->setFormatOnly(false);
+}
+
+// Before each paint of the editor: the lines it shows that wait for their colours (a large
+// text read) get them.
+void TForm1::ColourShownLines()
+{
+    if (!highlighter || !highlighter->hasWaiting())
+        return;
+    const QWidget* view = Memo2->viewport();
+    highlighter->colourShown(Memo2->cursorForPosition(QPoint(0, 0)).block(),
+                             Memo2->cursorForPosition(QPoint(0, view->height())).block());
 }
 
 // What a Spectrum programmer counts by hand: the bytes and T-states of the selected lines,
@@ -75,7 +89,9 @@ void TForm1::ShowSelectionSums()
     int64_t bytes = 0;
     int64_t most = 0;
     int64_t least = 0;
-    for (int line = first.blockNumber(); line <= last.blockNumber(); ++line) {
+    // A block's number is counted anew at each call: once here, not once a line.
+    const int lastLine = last.blockNumber();
+    for (int line = first.blockNumber(); line <= lastLine; ++line) {
         ++lines;
         if (line >= int(codes.size()))
             continue;

@@ -7,6 +7,7 @@
 #include "source.h"
 #include "unit1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -29,6 +30,26 @@ private:
     QPlainTextEdit* memo;
 };
 
+// A compilation on another thread hands its messages to the window's thread, in order.
+class PostedSink : public MessageSink {
+public:
+    explicit PostedSink(QPlainTextEdit* memo) : memo(memo), sink(memo) {}
+    void Clear() override
+    {
+        QMetaObject::invokeMethod(memo, [this] { sink.Clear(); }, Qt::QueuedConnection);
+    }
+    void Append(const std::string& line) override
+    {
+        QMetaObject::invokeMethod(memo, [this, line] { sink.Append(line); }, Qt::QueuedConnection);
+    }
+    // The messages still on their way, shown now.
+    void flush() { QCoreApplication::sendPostedEvents(memo, QEvent::MetaCall); }
+
+private:
+    QPlainTextEdit* memo;
+    Memo1Sink sink;
+};
+
 }  // namespace
 
 QString ByteCount(int count)
@@ -44,16 +65,18 @@ QString ByteCount(int count)
 bool TForm1::CompileDocument()
 {
     InputLines source;
-    const bool compiled = CompileLines(source);
+    std::optional<spectrum::ProgramMap> map;
+    const bool compiled = CompileLines(source, debugger ? &map : nullptr);
     if (debugger)
-        debugger->documentCompiled(compiled ? &source : nullptr);
+        debugger->documentCompiled(compiled, std::move(map));
     return compiled;
 }
 
 // Compile on the editor's lines as the assembler reads them, which the live check keeps in
 // step with every edit; source keeps them, so that the program image can be built from the
-// very lines compiled.
-bool TForm1::CompileLines(InputLines& source)
+// very lines compiled. With map, the debugger's map of a compilation that succeeds is made
+// there too.
+bool TForm1::CompileLines(InputLines& source, std::optional<spectrum::ProgramMap>* map)
 {
     source = InputLines(liveCheck->lines());
     const CheckInput& lines = *source.lines();
@@ -72,12 +95,24 @@ bool TForm1::CompileLines(InputLines& source)
                                    .arg(bad));
         return false;
     }
-    // A compilation of a very large source takes a while: the cursor says so.
-    if (lines.count >= kHugeEditLines)
-        ShowBusyUntilIdle();
-    Memo1Sink messages(Memo1);
     editedSinceCompile = false;
-    codeCompiled = compiler.Compile(source, messages);
+    auto compile = [&](MessageSink& messages) {
+        const bool compiled = compiler.Compile(source, messages);
+        if (compiled && map)
+            *map = DebugController::MapOf(compiler, source);
+        return compiled;
+    };
+    if (lines.count >= kHugeEditLines) {
+        // A very large source compiles on a thread of its own, the window painting with a
+        // busy cursor. Nothing reads the compiler meanwhile: the user's commands wait until
+        // it is done, and no file is dropped, nor the window closed.
+        PostedSink messages(Memo1);
+        codeCompiled = WhilePainting([&] { return compile(messages); });
+        messages.flush();
+    } else {
+        Memo1Sink messages(Memo1);
+        codeCompiled = compile(messages);
+    }
     if (codeCompiled)
         ShowCompiledProgram(source);
     return codeCompiled;

@@ -11,6 +11,7 @@ void TForm1::SetupDebugger()
     debugger = new DebugController(this);
     debugger->setStarter([this](bool stopAtEntry) { return StartDebugging(stopAtEntry); });
     debugger->setQuestion([this](const QString& text) { return dialogs->askYesNo(this, text); });
+    connect(debugger, &DebugController::gutterRoomChanged, this, [this] { FitGutterWidth(); });
 }
 
 // Compiles, starts the program in the Run here window and hands it to the debugger, with

@@ -111,6 +111,7 @@ DebugController::DebugController(TForm1* form) : QObject(form), form(form)
 
 DebugController::~DebugController()
 {
+    blockSignals(true);  // the window closes: a session ended now makes it fit no gutter
     debugSession->end();
     delete breakpointMargin;
     delete breakpointsDockWidget;
@@ -339,6 +340,7 @@ void DebugController::ConnectSession()
     connect(breakpointList, &BreakpointList::changed, this, [this] {
         ApplyBreakpoints();
         ShowExecutionLine();
+        FitGutterRoom();
     });
     connect(form->Memo2, &QPlainTextEdit::textChanged, this, &DebugController::OnTextChanged);
 }
@@ -347,6 +349,7 @@ void DebugController::begin(RunHereWindow* window, const spectrum::ProgramMap& m
 {
     latestMap = map;
     latestRevision = form->Memo2->document()->revision();
+    latestDocument = form->Memo2->document();
     tracker->reset();
     asked = false;
     oldCode = false;
@@ -371,27 +374,58 @@ void DebugController::endSession()
     debugSession->end();
 }
 
-void DebugController::documentCompiled(const SourceText* source)
+std::optional<spectrum::ProgramMap> DebugController::MapOf(const ZXCompiler& compiled, const SourceText& source)
+{
+    spectrum::ProgramImage image;
+    std::string error;
+    if (!spectrum::BuildProgramImage(compiled, source, image, error))
+        return std::nullopt;
+    return spectrum::ProgramMap(compiled, image);
+}
+
+void DebugController::documentCompiled(bool compiled, std::optional<spectrum::ProgramMap> map)
 {
     latestRevision = -1;
-    if (source) {
-        spectrum::ProgramImage image;
-        std::string error;
-        if (spectrum::BuildProgramImage(compiler, *source, image, error)) {
-            latestMap = spectrum::ProgramMap(compiler, image);
-            latestRevision = form->Memo2->document()->revision();
-            PlaceBreakpoints(latestMap);
-        }
+    if (compiled && map) {
+        latestMap = std::move(*map);
+        latestRevision = form->Memo2->document()->revision();
+        latestDocument = form->Memo2->document();
+        PlaceBreakpoints(latestMap);
     }
     breakpointsView->refresh();
     // Compiling again restarts the session with the new code.
-    if (source && debugSession->isActive() && start)
+    if (compiled && debugSession->isActive() && start)
         start(false);
 }
 
 void DebugController::documentShown(const QString& path)
 {
     breakpointList->bindDocument(path);
+}
+
+struct DebugController::Aside {
+    BreakpointList::Aside breakpoints;
+    LineTracker::Aside lines;
+};
+
+std::shared_ptr<DebugController::Aside> DebugController::replaceDocument(QTextDocument* to, Aside* back, int position,
+                                                                         int charsRemoved, int charsAdded)
+{
+    auto aside = std::make_shared<Aside>();
+    aside->breakpoints = breakpointList->switchDocument(to, back ? &back->breakpoints : nullptr, position,
+                                                        charsRemoved, charsAdded);
+    aside->lines = tracker->switchDocument(to, back ? &back->lines : nullptr, position, charsRemoved, charsAdded);
+    return aside;
+}
+
+// What a change of the breakpoints shows, for the document now in the editor.
+void DebugController::documentReplaced()
+{
+    ApplyBreakpoints();
+    ShowExecutionLine();
+    breakpointsView->refresh();
+    breakpointMargin->update();
+    FitGutterRoom();
 }
 
 void DebugController::PlaceBreakpoints(const spectrum::ProgramMap& map)
@@ -432,7 +466,9 @@ int DebugController::EditorLine(int compiledLine) const
 
 bool DebugController::MapIsCurrent() const
 {
-    return latestRevision >= 0 && latestRevision == form->Memo2->document()->revision();
+    // Another document's revisions are counted apart.
+    return latestRevision >= 0 && latestDocument == form->Memo2->document()
+           && latestRevision == form->Memo2->document()->revision();
 }
 
 bool DebugController::LineMakesBytes(int line) const
@@ -650,6 +686,23 @@ void DebugController::UpdateActions()
     StepOver1->setEnabled(idle || stopped);
     StepOut1->setEnabled(stopped);
     RunToCursor1->setEnabled(idle || stopped);
+    FitGutterRoom();
+}
+
+int DebugController::gutterRoom() const
+{
+    return gutterRoomWanted ? BreakpointMargin::Reach() : 0;
+}
+
+// Room for the dots is made only while they or the arrow can show, so the gutter keeps its
+// own width otherwise; the width changes rarely, as each change lays out every line anew.
+void DebugController::FitGutterRoom()
+{
+    const bool wanted = breakpointList->count() > 0 || debugSession->isActive();
+    if (wanted == gutterRoomWanted)
+        return;
+    gutterRoomWanted = wanted;
+    emit gutterRoomChanged();
 }
 
 void DebugController::GoToLine(int line)

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class BreakpointList;
 class BreakpointMargin;
@@ -19,12 +21,14 @@ class QAction;
 class QDockWidget;
 class QMenu;
 class QToolBar;
+class QTextDocument;
 class QToolButton;
 class RegistersPanel;
 class RunHereWindow;
 class SourceText;
 class StackPanel;
 class TForm1;
+class ZXCompiler;
 
 class DebugController : public QObject {
     Q_OBJECT
@@ -46,10 +50,26 @@ public:
     void begin(RunHereWindow* window, const spectrum::ProgramMap& map, bool stopAtEntry);
     // The session ends and the machine runs on (or is gone).
     void endSession();
-    // The Compile command has run; source is the text compiled when it succeeded.
-    void documentCompiled(const SourceText* source);
+    // The map of a compilation that succeeded, for documentCompiled; none for a program
+    // that has no place. It reads the compiler and the lines alone: it is made on the
+    // thread that compiled.
+    static std::optional<spectrum::ProgramMap> MapOf(const ZXCompiler& compiled, const SourceText& source);
+    // The Compile command has run; map is MapOf the text compiled when it succeeded.
+    void documentCompiled(bool compiled, std::optional<spectrum::ProgramMap> map);
     // The document now stands for this file ("" for none).
     void documentShown(const QString& path);
+
+    // What the debugger knew of a document the editor has put aside: its breakpoints and
+    // its lines against the compiled ones.
+    struct Aside;
+    // The editor is about to show another document in place of its own (a large edit, or
+    // its Undo or Redo): back is what was known of it when it was put aside (taken from
+    // there), else it stands for this one after an edit at position. Breakpoints and lines
+    // follow; what was known of the one put aside is returned. documentReplaced() once the
+    // editor shows it.
+    std::shared_ptr<Aside> replaceDocument(QTextDocument* to, Aside* back, int position, int charsRemoved,
+                                          int charsAdded);
+    void documentReplaced();
 
     // The commands, as the menu and the keys give them.
     void debugOrContinue();
@@ -75,6 +95,9 @@ public:
     int executionLine() const;
     // The session goes on with the code compiled before the text was changed.
     bool runsOldCode() const { return oldCode; }
+    // How far the gutter's numbers have to stand from its left edge for the dots and the
+    // arrow: 0 while there is neither a breakpoint nor a session.
+    int gutterRoom() const;
 
     QMenu* DebugMenu = nullptr;
     QAction* Debug1 = nullptr;  // Debug, or Continue while stopped (F5)
@@ -89,6 +112,9 @@ public:
     QAction* BreakpointsPanel1 = nullptr;
     QAction* StepIntoInterrupts1 = nullptr;
     QToolButton* DebugButton = nullptr;
+
+signals:
+    void gutterRoomChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,6 +151,7 @@ private:
     void ShowExecutionLine(bool scroll = false);
     void ShowStatus(const QString& text);
     void UpdateActions();
+    void FitGutterRoom();
     void GoToLine(int line);
 
     TForm1* form;
@@ -134,6 +161,7 @@ private:
     BreakpointMargin* breakpointMargin;
     DebugSession* debugSession;
     LineTracker* tracker;
+    bool gutterRoomWanted = false;
     QDockWidget* breakpointsDockWidget = nullptr;
     BreakpointsPanel* breakpointsView = nullptr;
 
@@ -147,6 +175,7 @@ private:
 
     spectrum::ProgramMap latestMap;  // of the latest compilation of this document
     int latestRevision = -1;         // the document's revision it was made from
+    QPointer<QTextDocument> latestDocument;  // the document it was made from
     bool asked = false;   // the question about an edit came up in this session
     bool oldCode = false;
     bool fitting = false;  // the machine window is growing by the panels just shown

@@ -1,8 +1,11 @@
 // The document commands: New, Open, Save, Save as, the caption, and the editor's text as a document.
 #include "tform1.h"
 
+#include "asmhighlighter.h"
 #include "codefile.h"
 #include "debugcontroller.h"
+#include "edithistory.h"
+#include "linechanges.h"
 #include "livecheck.h"
 #include "source.h"
 #include "unit1.h"
@@ -11,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTextBlock>
 
 #include <atomic>
@@ -32,9 +38,7 @@ void TForm1::UpdateCaption()
 
 int TForm1::EditorLineCount() const
 {
-    const QTextDocument* document = Memo2->document();
-    // A block's length counts its line break, so an empty last block has length 1.
-    return document->blockCount() - (document->lastBlock().length() == 1 ? 1 : 0);
+    return CountedLines(Memo2->document());
 }
 
 QString TForm1::EditorText() const
@@ -53,6 +57,8 @@ QString TForm1::EditorText() const
 // keys and clicks wait until it is done.
 bool TForm1::WhilePainting(const std::function<bool()>& work)
 {
+    // A drop or a close taken meanwhile would start a second command inside this one.
+    const QScopedValueRollback running(runningLong, true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::atomic<bool> done = false;
     bool result = false;
@@ -75,6 +81,7 @@ void TForm1::SetEditorText(const QString& text)
 {
     settingText = true;
     hugeEditsMade = false;  // the steps to undo go with the text
+    editHistory->keepCurrentOnly();
     if (text.size() <= kTextStep) {
         Memo2->setPlainText(text);
         settingText = false;
@@ -83,12 +90,16 @@ void TForm1::SetEditorText(const QString& text)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReserveGutterWidth(int(text.count(QLatin1Char('\n'))) + 1);
     loadingText = true;
+    // A file dropped meanwhile would put its text in among these pieces.
+    const QScopedValueRollback running(runningLong, true);
     liveCheck->setSuspended(true);
     QTextDocument* document = Memo2->document();
     // Reading a file is no step to undo: setPlainText forgets the steps before it as well.
     document->setUndoRedoEnabled(false);
     Memo2->clear();
-    liveCheck->lines();
+    liveCheck->readAhead(text);
+    if (highlighter)
+        highlighter->holdColouring();
     QTextCursor end(document);
     for (qsizetype from = 0; from < text.size();) {
         qsizetype to = text.indexOf(QLatin1Char('\n'), from + kTextStep);
@@ -99,6 +110,8 @@ void TForm1::SetEditorText(const QString& text)
         from = to;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    if (highlighter)
+        highlighter->colourWaiting();
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     Memo2->moveCursor(QTextCursor::Start);
@@ -113,6 +126,7 @@ void TForm1::NewDocument()
 {
     settingText = true;
     hugeEditsMade = false;
+    editHistory->keepCurrentOnly();
     Memo2->clear();
     settingText = false;
     Memo1->clear();
@@ -180,10 +194,11 @@ bool TForm1::LoadDocument(const QString& path)
     if (!(info.size() > kThreadedRead ? WhilePainting(read) : read()))
         return failed(error);
 
-    SetEditorText(decoded.text);
-    DropCompiledCode();
+    // The live check encodes the lines as they go in: in the file's encoding, not the last one's.
     encoding = decoded.encoding;
     byteOrderMark = decoded.byteOrderMark;
+    SetEditorText(decoded.text);
+    DropCompiledCode();
     fileName = info.absoluteFilePath();
     WatchDocumentFile();
     modified = false;
@@ -225,10 +240,35 @@ bool TForm1::WriteDocument(const QString& path)
                                      .arg(shownPath, reason));
         return false;
     };
-    TextEncoding target = encoding;
     QByteArray bytes;
+    std::string reason;
+    const std::string file = QFile::encodeName(path).toStdString();
+    // Qt 6.4's QSaveFile renames its temporary file into place even when the buffered write
+    // failed at commit (a full disk), so the shared writer of the code files does this too.
+    auto write = [&] {
+        return WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                   reason);
+    };
+    const std::shared_ptr<const CheckInput> kept = KeptLines();
+    bool encoded = false;
+    if (kept && kept->size() >= kHugeEditLines) {
+        // Encoded and written on a thread of its own, the window painting with a busy cursor
+        // as for Compile; the file written is not taken for another program's meanwhile.
+        const QSignalBlocker quiet(fileWatcher);
+        const TextEncoding keptEncoding = encoding;
+        const bool keptMark = byteOrderMark;
+        const bool written = WhilePainting([&] {
+            encoded = KeptLinesBytes(*kept, keptEncoding, keptMark, bytes);
+            return encoded && write();
+        });
+        if (encoded)
+            return written || failed(QString::fromLocal8Bit(reason.c_str()));
+    } else if (kept) {
+        encoded = KeptLinesBytes(*kept, encoding, byteOrderMark, bytes);
+    }
+    TextEncoding target = encoding;
     QString error;
-    if (!KeptLinesBytes(bytes) && !EncodeSource(EditorText(), target, byteOrderMark, bytes, error)) {
+    if (!encoded && !EncodeSource(EditorText(), target, byteOrderMark, bytes, error)) {
         if (target != TextEncoding::Cp1251 || error.isEmpty())
             return failed(error);
         // A character typed from outside code page 1251 need not cost the user the file.
@@ -240,12 +280,7 @@ bool TForm1::WriteDocument(const QString& path)
         if (!EncodeSource(EditorText(), target, false, bytes, error))
             return failed(error);
     }
-    // Qt 6.4's QSaveFile renames its temporary file into place even when the buffered write
-    // failed at commit (a full disk), so the shared writer of the code files does this too.
-    std::string reason;
-    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                             reason))
+    if (!write())
         return failed(QString::fromLocal8Bit(reason.c_str()));
     if (target != encoding) {
         encoding = target;
@@ -279,20 +314,28 @@ QString TForm1::ChosenPath(const EditorFileDialog& dialog, QString path)
     return path;
 }
 
-// The file's bytes from the lines the live check keeps, encoded already: what EncodeSource
-// makes of the whole text, line by line, without encoding it again. False when a line
-// holds a character outside the encoding (the slow way asks what to do).
-bool TForm1::KeptLinesBytes(QByteArray& bytes)
+// The lines the live check keeps, encoded already, when they are the editor's text in the
+// document's encoding; null otherwise.
+std::shared_ptr<const CheckInput> TForm1::KeptLines() const
 {
-    const std::shared_ptr<const CheckInput> kept = liveCheck->lines();
-    const int lines = kept->size();
-    if (lines != Memo2->document()->blockCount() || kept->encoding != encoding)
-        return false;
+    std::shared_ptr<const CheckInput> kept = liveCheck->lines();
+    if (kept->size() != Memo2->document()->blockCount() || kept->encoding != encoding)
+        return nullptr;
+    return kept;
+}
+
+// The file's bytes from lines kept encoded: what EncodeSource makes of the whole text, line
+// by line, without encoding it again. False when a line holds a character outside the
+// encoding (the slow way asks what to do). Reads nothing of the window's: it may run on a
+// thread of its own.
+bool TForm1::KeptLinesBytes(const CheckInput& kept, TextEncoding encoding, bool byteOrderMark, QByteArray& bytes)
+{
+    const int lines = kept.size();
     qsizetype size = 3;
     for (int i = 0; i < lines; ++i) {
-        if (kept->unencodable[size_t(i)])
+        if (kept.unencodable[size_t(i)])
             return false;
-        size += qsizetype(kept->line(i).size()) + 2;
+        size += qsizetype(kept.line(i).size()) + 2;
     }
     bytes.clear();
     bytes.reserve(size);
@@ -301,7 +344,7 @@ bool TForm1::KeptLinesBytes(QByteArray& bytes)
     for (int i = 0; i < lines; ++i) {
         if (i > 0)
             bytes.append("\r\n");
-        const std::string_view line = kept->line(i);
+        const std::string_view line = kept.line(i);
         bytes.append(line.data(), qsizetype(line.size()));
     }
     return true;

@@ -27,10 +27,11 @@ std::unique_ptr<QStringEncoder> NewCp1251Encoder()
 
 // One converter for the whole run while it reports no error: ICU converters are slow to open,
 // and a compile encodes every line. Qt 6.4 keeps an ICU converter's error through
-// resetState(), and a moved-to one reports none, so after an error a new one is made.
+// resetState(), and a moved-to one reports none, so after an error a new one is made. One
+// for each thread: a text read is encoded on one of its own.
 std::unique_ptr<QStringEncoder>& Cp1251Encoder()
 {
-    static std::unique_ptr<QStringEncoder> encoder = NewCp1251Encoder();
+    thread_local std::unique_ptr<QStringEncoder> encoder = NewCp1251Encoder();
     return encoder;
 }
 

@@ -72,18 +72,24 @@ void TForm1::SetupEditMenu()
     Edit1->addSeparator();
     GoToLine1 = item("Go to line...", "GoToLine1", {QKeySequence(Qt::CTRL | Qt::Key_G)});
 
-    connect(Undo1, &QAction::triggered, this, [this] {
-        if (hugeEditsMade || Memo2->document()->blockCount() >= kHugeEditLines)
+    // The editor's own Undo and Redo go through its history of large edits.
+    const auto undoOrRedo = [this](bool redo) {
+        if (UndoMayTakeLong())
             ShowBusyUntilIdle();
-        OnFocusedText(Memo2, [](auto* text) { text->undo(); });
-    });
-    connect(Redo1, &QAction::triggered, this, [this] {
-        if (hugeEditsMade || Memo2->document()->blockCount() >= kHugeEditLines)
-            ShowBusyUntilIdle();
-        OnFocusedText(Memo2, [](auto* text) { text->redo(); });
-    });
+        OnFocusedText(Memo2, [this, redo](auto* text) {
+            if (static_cast<QWidget*>(text) == Memo2)
+                redo ? RedoEdit() : UndoEdit();
+            else
+                redo ? text->redo() : text->undo();
+        });
+    };
+    connect(Undo1, &QAction::triggered, this, [undoOrRedo] { undoOrRedo(false); });
+    connect(Redo1, &QAction::triggered, this, [undoOrRedo] { undoOrRedo(true); });
     connect(Cut1, &QAction::triggered, this, [this] {
-        OnFocusedText(Memo2, [](auto* text) { text->cut(); });
+        OnFocusedText(Memo2, [this](auto* text) {
+            if (static_cast<QWidget*>(text) != Memo2 || !RemoveLargeSelection(true))
+                text->cut();
+        });
     });
     connect(Copy1, &QAction::triggered, this, [this] {
         OnFocusedText(Memo2, [](auto* text) { text->copy(); });
@@ -113,8 +119,8 @@ void TForm1::SetupEditMenu()
     Memo2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo2, &QPlainTextEdit::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
-        Undo1->setEnabled(Memo2->document()->isUndoAvailable());
-        Redo1->setEnabled(Memo2->document()->isRedoAvailable());
+        Undo1->setEnabled(CanUndoEdit());
+        Redo1->setEnabled(CanRedoEdit());
         Cut1->setEnabled(Memo2->textCursor().hasSelection());
         Copy1->setEnabled(Memo2->textCursor().hasSelection());
         menu.addActions({Undo1, Redo1});

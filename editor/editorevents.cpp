@@ -33,12 +33,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Memo2->viewport() && event->type() == QEvent::Paint) {
         EditorWndProc(event);
+        ColourShownLines();
     } else if (watched == Memo2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsHugeEdit(key))
             ShowBusyUntilIdle();
         Memo2KeyDown(key);
-        if (Memo2KeyPress(key))
+        if (Memo2KeyPress(key) || LargeEditKey(key))
             return true;
         return IsEnter(key) && !(key->modifiers() & ~Qt::KeypadModifier) && IndentNewLine();
     } else if (watched == Memo2 && event->type() == QEvent::PaletteChange) {
@@ -54,8 +55,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if ((watched == Memo2->viewport() || watched == Memo1->viewport())
                && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
                    || event->type() == QEvent::Drop)) {
-        // A dropped file opens; dropped text is still text.
+        // A dropped file opens; dropped text is still text. Neither during a long command.
         auto* drop = static_cast<QDropEvent*>(event);
+        if (runningLong) {
+            drop->ignore();
+            return true;
+        }
         if (!AcceptsDroppedFile(drop->mimeData()))
             return false;
         if (event->type() == QEvent::Drop)
@@ -79,7 +84,7 @@ bool TForm1::IsHugeEdit(const QKeyEvent* key) const
 {
     const QTextDocument* document = Memo2->document();
     if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
-        return hugeEditsMade || document->blockCount() >= kHugeEditLines;
+        return UndoMayTakeLong();
     if (document->blockCount() < kHugeEditLines)
         return false;
     const QTextCursor cursor = Memo2->textCursor();
@@ -89,6 +94,12 @@ bool TForm1::IsHugeEdit(const QKeyEvent* key) const
     return document->findBlock(cursor.selectionEnd()).blockNumber()
                - document->findBlock(cursor.selectionStart()).blockNumber()
            >= kHugeEditLines;
+}
+
+// A step undone or redone may be a huge edit: one was made, or the text is large.
+bool TForm1::UndoMayTakeLong() const
+{
+    return hugeEditsMade || Memo2->document()->blockCount() >= kHugeEditLines;
 }
 
 // The busy cursor shows now, and goes when the window next has nothing to do.

@@ -95,7 +95,7 @@ FindBar::FindBar(QPlainTextEdit* editor, SelectionLayers* layers, QWidget* paren
         });
     // Scrolling or editing changes which matches are in view; the cursor's blinking does not.
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &FindBar::scheduleHighlight);
-    connect(editor->document(), &QTextDocument::contentsChanged, this, [this] {
+    connect(editor, &QPlainTextEdit::textChanged, this, [this] {
         shownFirst = -1;
         scheduleHighlight();
     });

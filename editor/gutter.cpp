@@ -1,5 +1,6 @@
 // The line-number gutter: numbers added and removed at its end, scrolled with the editor.
 #include "tform1.h"
+#include "debugcontroller.h"
 #include "unit1.h"
 
 #include <QPlainTextEdit>
@@ -31,10 +32,8 @@ void TForm1::UpdateGutter()
         gutter->clear();
     } else if (surplus > 0) {
         QTextCursor tail(gutter);
-        if (lines > 0) {
-            tail.setPosition(gutter->findBlockByNumber(lines - 1).position());
-            tail.movePosition(QTextCursor::EndOfBlock);
-        }
+        tail.setPosition(gutter->findBlockByNumber(lines - 1).position());
+        tail.movePosition(QTextCursor::EndOfBlock);
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
     }
@@ -71,8 +70,15 @@ void TForm1::FitGutterWidth()
     if (digits > gutterDigits || digits + 2 < gutterDigits)
         gutterDigits = lines >= kSpareDigitLines ? Digits(2 * lines) : digits;
     const QString widest = QString(gutterDigits, QLatin1Char('9')) + QLatin1Char(' ');
+    const int advance = Memo3->fontMetrics().horizontalAdvance(widest);
     const int margins = 2 * qCeil(Memo3->document()->documentMargin()) + 2;
-    Memo3->setFixedWidth(qMax(kGutterWidth, Memo3->fontMetrics().horizontalAdvance(widest) + margins));
+    int width = qMax(kGutterWidth, advance + margins);
+    // While breakpoints or a debug session can show their dots and arrow at the gutter's
+    // left edge, the numbers stand right of them: the gutter widens where they leave too
+    // little room.
+    if (const int room = debugger ? debugger->gutterRoom() : 0)
+        width = qMax(width, room + advance + margins / 2);
+    Memo3->setFixedWidth(width);
 }
 
 // The foot under the gutter stands beside the editor's horizontal scroll bar while it shows.

@@ -1,30 +1,46 @@
 // The document's edits as changes of whole lines, for the pieces that keep something per line.
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 
 class QTextDocument;
+
+// The lines an edit replaced: from line first (0-based) on, removed lines gave way to added
+// ones; the first of them is the line the edit began in, changed or not.
+struct LineSpan {
+    int first = 0;
+    int removed = 0;
+    int added = 0;
+};
+
+// The lines of an edit that added charsAdded characters at position of after, a document
+// that had blocksBefore blocks before it.
+LineSpan ChangedLines(const QTextDocument* after, int blocksBefore, int position, int charsAdded);
+
+// The lines of a document the assembler counts: an empty last one does not.
+int CountedLines(const QTextDocument* document);
 
 class LineChanges : public QObject {
     Q_OBJECT
 
 public:
-    explicit LineChanges(QTextDocument* document);
+    LineChanges(QTextDocument* document, QObject* parent);
 
-    // While set, changes are format only (a colouring redone) and are not reported.
-    void setFormatOnly(bool formatOnly) { ignoring = formatOnly; }
+    // The editor shows another document: its edits are followed from now on. The change
+    // from the one before is the caller's to tell.
+    void setDocument(QTextDocument* document);
 
 signals:
-    // From line first (0-based) on, removed lines gave way to added ones; the first of them
-    // is the line the edit began in, changed or not.
+    // The lines of an edit, as LineSpan tells them.
     void linesReplaced(int first, int removed, int added);
 
 private:
     void contentsChange(int position, int charsRemoved, int charsAdded);
 
-    QTextDocument* document;
-    int blocks;
-    bool ignoring = false;
+    QTextDocument* document = nullptr;
+    QMetaObject::Connection following;
+    int blocks = 0;
 };
 
 // What a per-line table does on linesReplaced: the first line keeps its entry (its text

@@ -35,7 +35,7 @@ ListingColumn::ListingColumn(LiveCheck* check, QPlainTextEdit* editor, QWidget* 
         else
             update(0, rect.y(), width(), rect.height());
     });
-    connect(editor->document(), &QTextDocument::contentsChanged, this, qOverload<>(&QWidget::update));
+    connect(editor, &QPlainTextEdit::textChanged, this, qOverload<>(&QWidget::update));
     hide();
 }
 

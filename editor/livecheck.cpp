@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The lines of a check on the worker, which holds them while it checks.
@@ -70,6 +72,13 @@ void CheckInput::assign(const std::vector<std::string>& lines)
     starts = {0};
     unencodable.clear();
     replace(0, 0, lines, std::vector<uint8_t>(lines.size(), 0));
+}
+
+void CheckInput::reserve(size_t lines, size_t bytes)
+{
+    text.reserve(bytes + kSlack);
+    starts.reserve(lines + 1);
+    unencodable.reserve(lines);
 }
 
 std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& input)
@@ -166,6 +175,8 @@ LiveCheck::LiveCheck(QPlainTextEdit* editor, LineChanges* changes,
 
 LiveCheck::~LiveCheck()
 {
+    if (reader.joinable())
+        reader.join();
     thread->quit();
     thread->wait();
 }
@@ -199,18 +210,70 @@ std::shared_ptr<const CheckInput> LiveCheck::lines()
 void LiveCheck::setSuspended(bool suspend)
 {
     suspended = suspend;
-    if (suspended)
+    if (suspended) {
         timer->stop();
-    else
-        timer->start();
+        return;
+    }
+    if (reader.joinable()) {
+        reader.join();
+        // Lines cut otherwise than the document's are read anew when first needed.
+        input = std::move(readInput);
+        inputValid = input->size() == editor->document()->blockCount();
+    }
+    timer->start();
 }
 
-uint8_t LiveCheck::encodeLine(const QString& text, std::string& bytes) const
+void LiveCheck::readAhead(const QString& text)
+{
+    if (reader.joinable())
+        reader.join();
+    inputValid = false;  // the lines that come in are not encoded one piece after another
+    const TextEncoding lineEncoding = encoding();
+    reader = std::thread([this, text, lineEncoding] {
+        auto made = std::make_shared<CheckInput>();
+        made->encoding = lineEncoding;
+        // Cut where the document cuts a text put in: at a line feed, a carriage return (with
+        // the line feed after it, if any), a paragraph separator, a frame's mark.
+        auto breaks = [](QChar c) {
+            return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
+                   || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+        };
+        constexpr size_t kChunk = 10000;
+        std::vector<std::string> lines;
+        std::vector<uint8_t> flags;
+        auto add = [&](qsizetype from, qsizetype to) {
+            lines.emplace_back();
+            flags.push_back(EncodeLine(text.mid(from, to - from), lineEncoding, lines.back()));
+            if (lines.size() == kChunk) {
+                made->replace(made->size(), 0, lines, flags);
+                lines.clear();
+                flags.clear();
+            }
+        };
+        // Grown piece by piece, the lines would leave the copies they grew from behind, in
+        // the memory of a thread that is gone.
+        made->reserve(size_t(std::count_if(text.begin(), text.end(), breaks)) + 1, size_t(text.size()));
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!breaks(text.at(i)))
+                continue;
+            add(start, i);
+            if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        add(start, text.size());
+        made->replace(made->size(), 0, lines, flags);
+        readInput = std::move(made);
+    });
+}
+
+uint8_t LiveCheck::EncodeLine(const QString& text, TextEncoding encoding, std::string& bytes)
 {
     QString unused;
-    if (SourceLineBytes(text, encoding(), bytes, unused))
+    if (SourceLineBytes(text, encoding, bytes, unused))
         return 0;
-    if (AssemblerLineBytes(text, encoding(), bytes, unused))
+    if (AssemblerLineBytes(text, encoding, bytes, unused))
         return CheckInput::kInComment;
     bytes.clear();  // checked as an empty line; its fault is told apart
     return CheckInput::kInCode;
@@ -219,10 +282,11 @@ uint8_t LiveCheck::encodeLine(const QString& text, std::string& bytes) const
 void LiveCheck::encodeLines(QTextBlock block, int count, std::vector<std::string>& lines,
                             std::vector<uint8_t>& flags) const
 {
+    const TextEncoding lineEncoding = encoding();
     lines.resize(size_t(count));
     flags.resize(size_t(count));
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
-        flags[size_t(i)] = encodeLine(block.text(), lines[size_t(i)]);
+        flags[size_t(i)] = EncodeLine(block.text(), lineEncoding, lines[size_t(i)]);
 }
 
 void LiveCheck::textChanged(int first, int removed, int added)
@@ -245,7 +309,13 @@ void LiveCheck::textChanged(int first, int removed, int added)
             input->replace(first, removed, lines, flags);
         }
     }
-    // The marks and the column's lines move with the text until the next check.
+    moveMarks(first, removed, added);
+    if (!suspended)
+        timer->start();
+}
+
+void LiveCheck::moveMarks(int first, int removed, int added)
+{
     std::vector<CheckMark> moved;
     for (const CheckMark& mark : shownMarks) {
         if (mark.line > first && mark.line < first + removed)
@@ -257,8 +327,28 @@ void LiveCheck::textChanged(int first, int removed, int added)
     }
     shownMarks = std::move(moved);
     ReplaceLines(codes, first, removed, added, LineCode());
+}
+
+LiveCheck::Aside LiveCheck::replaceDocument(Aside* back, const LineSpan& lines)
+{
+    ++revision;
+    Aside aside{input, inputValid, shownMarks, compiledOutcome, {}};
+    if (back) {
+        aside.codes = std::move(codes);
+        input = std::move(back->input);
+        inputValid = back->inputValid;
+        shownMarks = std::move(back->marks);
+        compiledOutcome = std::move(back->compiled);
+        codes = std::move(back->codes);
+    } else {
+        // The lines put aside stay theirs; the new text's are read when first needed.
+        aside.codes = codes;
+        inputValid = false;
+        moveMarks(lines.first, lines.removed, lines.added);
+    }
     if (!suspended)
         timer->start();
+    return aside;
 }
 
 std::shared_ptr<const CheckInput> LiveCheck::snapshot()

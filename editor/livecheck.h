@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QPlainTextEdit;
@@ -19,6 +20,7 @@ class QTextBlock;
 class QThread;
 class QTimer;
 class LineChanges;
+struct LineSpan;
 
 // A faulty line, or one that looks wrong although it assembles.
 struct CheckMark {
@@ -74,6 +76,8 @@ struct CheckInput {
                  const std::vector<uint8_t>& flags);
     // Every line anew (tests and benchmarks).
     void assign(const std::vector<std::string>& lines);
+    // Room for this many lines and bytes in all, made once: a text read grows by no copies.
+    void reserve(size_t lines, size_t bytes);
 
 private:
     std::string text = std::string(kSlack, ' ');
@@ -123,6 +127,23 @@ public:
     // While a large text is read in, its lines are kept as they come but nothing is
     // checked; the check follows at the end.
     void setSuspended(bool suspended);
+    // Suspended, before a large text goes into the editor: its lines are encoded meanwhile
+    // on a thread of their own instead of as they come, and taken when the check resumes.
+    void readAhead(const QString& text);
+
+    // What the check holds for the text shown: its lines, marks and code.
+    struct Aside {
+        std::shared_ptr<CheckInput> input;
+        bool inputValid = false;
+        std::vector<CheckMark> marks;
+        std::shared_ptr<const CheckOutcome> compiled;
+        std::vector<LineCode> codes;
+    };
+    // The editor shows another document in place of its own: back is what the check held
+    // for it when it was put aside (taken from there), or null for a new one, which is the
+    // one shown with lines replaced. Returns what the check held for the one put aside;
+    // checks the new one soon.
+    Aside replaceDocument(Aside* back, const LineSpan& lines);
 
 signals:
     // A check finished and its marks are shown.
@@ -130,11 +151,13 @@ signals:
 
 private:
     void textChanged(int first, int removed, int added);
+    // The marks and the column's lines move with the text until the next check.
+    void moveMarks(int first, int removed, int added);
     void start();
     void finished(std::shared_ptr<CheckOutcome> outcome);
     std::shared_ptr<const CheckInput> snapshot();
     // The line's bytes as the assembler reads them, and its flag.
-    uint8_t encodeLine(const QString& text, std::string& bytes) const;
+    static uint8_t EncodeLine(const QString& text, TextEncoding encoding, std::string& bytes);
     // Lines from block on, count of them, encoded.
     void encodeLines(QTextBlock block, int count, std::vector<std::string>& lines,
                      std::vector<uint8_t>& flags) const;
@@ -146,6 +169,8 @@ private:
     QThread* thread;
     QObject* worker;  // lives in thread, owns the checking compiler
     std::shared_ptr<CheckInput> input;  // kept in step with the editor's lines
+    std::thread reader;                  // readAhead's
+    std::shared_ptr<CheckInput> readInput;
     bool inputValid = false;
     bool suspended = false;
     long revision = 0;

@@ -138,7 +138,11 @@ void TForm1::SetupEditorPane()
     // Lets the gutter scroll its last number to the top, as far as the editor can scroll.
     Memo3->setCenterOnScroll(true);
     Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo3->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
+    // Without wrapping, as the gutter lays its numbers out: a document that differs gets it
+    // when put in the gutter, which lays out every number again.
+    QTextOption numbersOption(Qt::AlignRight);
+    numbersOption.setWrapMode(QTextOption::NoWrap);
+    Memo3->document()->setDefaultTextOption(numbersOption);
     Memo3->document()->setUndoRedoEnabled(false);
     Memo3->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo3->setFocusPolicy(Qt::NoFocus);
@@ -278,6 +282,8 @@ void TForm1::SetupStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusLine = new StatusLine(statusBar(), Memo2);
+    // At the window's opening width a long message is cut: its tool tip holds it whole.
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 }
 
 // The described event table: every button and menu item to its handler.
@@ -345,8 +351,9 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // Not while a text is going in: the window closes once it is there and asked.
-    if (loadingText) {
+    // Not while a text is going in or a long command runs: the window closes once that is
+    // done and it has asked.
+    if (loadingText || runningLong) {
         event->ignore();
         return;
     }

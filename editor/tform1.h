@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -37,15 +38,19 @@ class FindBar;
 class NoticeBar;
 class GoToLineBar;
 class InputLines;
+struct CheckInput;
 class SourceText;
 class QVBoxLayout;
 class SelectionLayers;
 class StatusLine;
 class RunHereWindow;
 class DebugController;
+class EditHistory;
+struct HistoryText;
 
 namespace spectrum {
 struct ProgramImage;
+class ProgramMap;
 }
 
 class TForm1 : public QMainWindow {
@@ -242,9 +247,15 @@ private:
     static constexpr int kGutterWidth = 49;  // the narrowest the gutter gets
     static constexpr int kSpareDigitLines = 10000;  // from here the gutter keeps a spare digit
     static constexpr int kHugeEditLines = 100000;   // an edit of this many lines shows busy
+    // A removal of this many lines puts a new document in the editor (largeedits.cpp): Qt's
+    // text would take some 90 ms to put them back on Undo.
+    static constexpr int kSwappedLines = 20000;
     // A text read into the editor goes in pieces of about this many characters, the window
     // painting between them (a piece takes some 40 ms).
     static constexpr qsizetype kTextStep = 100000;
+    // The lines' layouts made in one step before Undo or Redo shows a large document (some
+    // 5 ms for the gutter's).
+    static constexpr int kLayoutStep = 20000;
     // Files larger than this are read and decoded on a thread of their own.
     static constexpr qint64 kThreadedRead = 4 * 1024 * 1024;
 
@@ -267,6 +278,7 @@ private:
     void SetupWindowShortcuts();
     void SetupFileWatch();
     void SetupCodeEditing();
+    void SetupLargeEdits();
     void EditorPaletteChanged();
     void ShowSelectionSums();
     void WatchDocumentFile();
@@ -284,12 +296,24 @@ private:
 
     // Events of the editor and the message list (editorevents.cpp).
     void EditorWndProc(QEvent* event);
+    void ColourShownLines();
     void Memo2KeyDown(QKeyEvent* key);
     bool Memo2KeyPress(QKeyEvent* key);
     bool Memo1DblClick(QMouseEvent* mouse);
     bool Memo1KeyDown(QKeyEvent* key);
     bool IsHugeEdit(const QKeyEvent* key) const;
+    bool UndoMayTakeLong() const;
     void ShowBusyUntilIdle();
+
+    // Undo, Redo and removals of most of a large text (largeedits.cpp).
+    bool LargeEditKey(const QKeyEvent* key);
+    bool RemoveLargeSelection(bool cut);
+    bool CanUndoEdit() const;
+    bool CanRedoEdit() const;
+    void UndoEdit();
+    void RedoEdit();
+    bool MakeLayouts(const HistoryText& to);
+    void ShowText(HistoryText& to, int position, int charsRemoved, int charsAdded, int cursorAt);
 
     void AlignGutter();
     void FitGutterWidth();
@@ -300,7 +324,7 @@ private:
     bool IndentNewLine();
     void ShowSpriteWindow();
     bool AskToSaveChanges();
-    bool CompileLines(InputLines& source);
+    bool CompileLines(InputLines& source, std::optional<spectrum::ProgramMap>* map = nullptr);
     // Drops the code of the last compilation: it belongs to a text no longer shown.
     void DropCompiledCode();
     void ShowCompiledProgram(const SourceText& source);
@@ -314,7 +338,8 @@ private:
     QString DialogStartPath(const EditorFileDialog& dialog) const;
     QString ChosenPath(const EditorFileDialog& dialog, QString path);
     bool WriteDocument(const QString& path);
-    bool KeptLinesBytes(QByteArray& bytes);
+    std::shared_ptr<const CheckInput> KeptLines() const;
+    static bool KeptLinesBytes(const CheckInput& kept, TextEncoding encoding, bool byteOrderMark, QByteArray& bytes);
     void SetEditorText(const QString& text);
     bool WhilePainting(const std::function<bool()>& work);
 
@@ -345,8 +370,13 @@ private:
     bool editedSinceCompile = false;
     bool settingText = false;  // the text is being replaced by a command, not edited
     bool loadingText = false;  // a large text is going in piece by piece
+    // A long command on a large text (Compile, Save, Undo and Redo between its documents)
+    // runs with the window painting: no file is dropped nor the window closed meanwhile.
+    bool runningLong = false;
     // An edit of kHugeEditLines or more was made: undoing and redoing may take long.
     bool hugeEditsMade = false;
+    EditHistory* editHistory = nullptr;  // the documents between large removals
+    bool steppingHistory = false;  // Undo or Redo is under way, not an edit
     bool placed = false;
 };
 

@@ -141,13 +141,13 @@ void TForm1::SetupWindowShortcuts()
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty())
+    if (!runningLong && !DroppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    if (OpenDroppedFile(event->mimeData()))
+    if (!runningLong && OpenDroppedFile(event->mimeData()))
         event->acceptProposedAction();
 }
 

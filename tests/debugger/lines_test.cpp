@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <iterator>
+
 namespace {
 
 // A document as an editor holds it: only one with a layout tells of its changes.
@@ -59,6 +61,32 @@ int LineOfText(const QTextDocument& document, int k)
     return -1;
 }
 
+// Each kind of edit a user makes, and whether it changes the lines' count.
+struct EditCase {
+    const char* name;
+    void (*make)(QTextDocument&);
+    bool changesLines;
+};
+
+const EditCase kEdits[] = {
+    {"Enter at the end of a line", [](QTextDocument& d) { Insert(d, 3, At::LineEnd, QStringLiteral("\nnew")); },
+     true},
+    {"Enter at the start of a line", [](QTextDocument& d) { Insert(d, 3, At::LineStart, QStringLiteral("new\n")); },
+     true},
+    {"two lines pasted at a line's start",
+     [](QTextDocument& d) { Insert(d, 5, At::LineStart, QStringLiteral("a\nb\n")); }, true},
+    {"lines removed", [](QTextDocument& d) { RemoveLines(d, 2, 4); }, true},
+    {"a line joined to the one above", [](QTextDocument& d) { JoinWithAbove(d, 6); }, true},
+    {"typing within a line", [](QTextDocument& d) { Insert(d, 4, At::LineStart, QStringLiteral("x ")); }, false},
+    {"edits one after another",
+     [](QTextDocument& d) {
+         Insert(d, 8, At::LineStart, QStringLiteral("a\n"));
+         RemoveLines(d, 1, 1);
+         Insert(d, 0, At::LineEnd, QStringLiteral("\nb\nc"));
+     },
+     true},
+};
+
 }  // namespace
 
 class LinesTest : public QObject {
@@ -70,45 +98,16 @@ private slots:
     void theTrackerFollowsEveryKindOfEdit_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("Enter at the end of a line") << 0;
-        QTest::newRow("Enter at the start of a line") << 1;
-        QTest::newRow("two lines pasted at a line's start") << 2;
-        QTest::newRow("lines removed") << 3;
-        QTest::newRow("a line joined to the one above") << 4;
-        QTest::newRow("typing within a line") << 5;
-        QTest::newRow("edits one after another") << 6;
+        for (int kind = 0; kind < int(std::size(kEdits)); ++kind)
+            QTest::newRow(kEdits[kind].name) << kind;
     }
     void theTrackerFollowsEveryKindOfEdit()
     {
         QFETCH(int, kind);
         Document document(TenLines());
         LineTracker tracker(&document);
-        switch (kind) {
-        case 0:
-            Insert(document, 3, At::LineEnd, QStringLiteral("\nnew"));
-            break;
-        case 1:
-            Insert(document, 3, At::LineStart, QStringLiteral("new\n"));
-            break;
-        case 2:
-            Insert(document, 5, At::LineStart, QStringLiteral("a\nb\n"));
-            break;
-        case 3:
-            RemoveLines(document, 2, 4);
-            break;
-        case 4:
-            JoinWithAbove(document, 6);
-            break;
-        case 5:
-            Insert(document, 4, At::LineStart, QStringLiteral("x "));
-            break;
-        case 6:
-            Insert(document, 8, At::LineStart, QStringLiteral("a\n"));
-            RemoveLines(document, 1, 1);
-            Insert(document, 0, At::LineEnd, QStringLiteral("\nb\nc"));
-            break;
-        }
-        QCOMPARE(tracker.isEdited(), kind != 5);
+        kEdits[kind].make(document);
+        QCOMPARE(tracker.isEdited(), kEdits[kind].changesLines);
         for (int k = 0; k < 10; ++k) {
             const int now = LineOfText(document, k);
             if (now < 0)
@@ -147,7 +146,6 @@ private slots:
         QCOMPARE(document.findBlockByNumber(9).text(), QStringLiteral("L6"));
         // Typed in front of its text, then Enter there: it stays with its own text.
         Insert(document, 12, At::LineStart, QStringLiteral("new"));
-        Insert(document, 12, At::LineEnd, QString());
         QTextCursor split(document.findBlockByNumber(12));
         split.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
         split.insertText(QStringLiteral("\n"));

@@ -1,6 +1,9 @@
 // Compile, Save code, the message lines that lead to their source line, and the sprite command.
 #include "editortesting.h"
 
+#include "breakpointlist.h"
+#include "debugcontroller.h"
+
 #include <QStatusBar>
 
 #include <QApplication>
@@ -82,6 +85,58 @@ private slots:
                  (QStringList{kCompiled.at(0), kCompiled.at(1), kCompiled.at(2),
                               QStringLiteral("Строка 2: Ошибка")}));
         QVERIFY(!w->hasCompiledCode());
+    }
+
+    // A very large source compiles on a thread of its own: the window's event loop goes on
+    // turning, busy, and takes no close nor drop meanwhile; code and messages are what the
+    // compiler makes of the same lines run directly.
+    void largeSourceCompilesOnAThreadOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("faulty");
+        QTest::newRow("clean") << false;
+        QTest::newRow("an error near the end") << true;
+    }
+    void largeSourceCompilesOnAThreadOfItsOwn()
+    {
+        QFETCH(bool, faulty);
+        std::vector<std::string> lines{"        ORG 24000"};
+        for (int i = 1; i < 100000; ++i)
+            lines.push_back(i % 10 == 0 ? QStringLiteral("L%1   INC A").arg(i).toStdString() : "        LD A,B");
+        lines[50000] = "        DEFS 0";  // data by its words, no bytes by the compilation
+        if (faulty)
+            lines[99000] = "        LD A,999";
+        ZXCompiler direct;
+        MessageLog expected;
+        const bool compiles = direct.Compile(LineList(lines), expected);
+        QCOMPARE(compiles, !faulty);
+        QStringList text;
+        for (const std::string& line : lines)
+            text.append(QString::fromStdString(line));
+
+        const QString other = path("other.txt");
+        QVERIFY(WriteBytes(other, "        NOP\r\n"));
+        WindowUnderTest w;
+        w->Memo2->setPlainText(text.join(QLatin1Char('\n')));
+        modified = false;  // neither a close nor a drop would ask first
+        BreakpointList* breakpoints = w->debugger->breakpoints();
+        breakpoints->toggle(50000);
+        LongCommandProbe probe(w.window.get(), other);
+        QCOMPARE(w->CompileDocument(), compiles);
+        QVERIFY(probe.turned);
+        QVERIFY(probe.busy);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->EditorText(), text.join(QLatin1Char('\n')));
+        QVERIFY(!QApplication::overrideCursor());
+        QStringList messages;
+        for (const std::string& line : expected.lines)
+            messages.append(QString::fromStdString(line));
+        QCOMPARE(MessageLines(*w.window), messages);
+        QCOMPARE(w->hasCompiledCode(), compiles);
+        // The debugger took the compilation's map: the breakpoint moved to the line with bytes.
+        QCOMPARE(breakpoints->lines(), QList<int>{compiles ? 50001 : 50000});
+        if (compiles)
+            QVERIFY(compiler.code == direct.code && compiler.codeLength == direct.codeLength);
+        QVERIFY(w.dialogs.settled());
     }
 
     void saveCodeWritesTheBytesOfTheCompilation()
@@ -176,6 +231,10 @@ private slots:
         QCOMPARE(w->statusBar()->currentMessage(),
                  QStringLiteral("Скомпилировано: 3 байта с адреса 32768 (#8000) по 32770 (#8002), "
                                 "вход 32769 (#8001)"));
+        // Cut at the window's opening width, the message is whole in the tool tip.
+        QCOMPARE(w->statusBar()->toolTip(), w->statusBar()->currentMessage());
+        w->statusBar()->clearMessage();
+        QCOMPARE(w->statusBar()->toolTip(), QString());
         compile(w, QStringLiteral("X       EQU 1\n"));
         QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Скомпилировано: кода нет"));
     }

@@ -445,7 +445,8 @@ private slots:
         QVERIFY(Session(w)->state() == DebugSession::State::Running);
         QVERIFY(Debugger(w)->PauseDebug1->isEnabled());
         QVERIFY(!Debugger(w)->StepInto1->isEnabled());
-        QTest::qWait(50);
+        // A frame run now, as the timer would: the program is in its END loop whatever the load.
+        QVERIFY(w->runHereWindow()->runFrame());
         Debugger(w)->PauseDebug1->trigger();
         QVERIFY(Session(w)->isStopped());
         QCOMPARE(Session(w)->cause(), DebugSession::Cause::Pause);

@@ -2,6 +2,9 @@
 // questions before unsaved work is lost, failed reads and writes, and encodings on disk.
 #include "editortesting.h"
 
+#include "noticebar.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -512,6 +515,88 @@ private slots:
             QCOMPARE(w->documentEncoding(), TextEncoding::Cp1251);
             verifyState(*w.window, file, true, QStringLiteral("Kovrask[symbols.txt]*"));
         }
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // A large file is read on a thread and put in in pieces, the event loop turning: a file
+    // dropped or a close meanwhile is refused, not opened among the pieces.
+    void largeOpenTakesNoDropNorClose_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("put in in pieces") << 20000;
+        QTest::newRow("read on a thread, then in pieces") << 400000;
+    }
+    void largeOpenTakesNoDropNorClose()
+    {
+        QFETCH(int, lines);
+        QStringList text;
+        for (int i = 0; i < lines; ++i)
+            text.append(QStringLiteral("        LD A,B"));
+        const QString file = path("large.txt");
+        const QString other = path("other.txt");
+        QVERIFY(WriteBytes(file, text.join(QStringLiteral("\r\n")).toLatin1()));
+        QVERIFY(WriteBytes(other, "        NOP\r\n"));
+        WindowUnderTest w;
+        w.dialogs.files.append(file);
+        LongCommandProbe probe(w.window.get(), other);
+        w->OpenDocument();
+        QVERIFY(probe.turned);
+        QVERIFY(probe.busy);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->EditorText(), text.join(QLatin1Char('\n')));
+        verifyState(*w.window, file, false, QStringLiteral("Kovrask[large.txt]"));
+        QVERIFY(w.dialogs.settled());
+    }
+
+    // A very large text is encoded and written on a thread of its own: the window's event
+    // loop goes on turning, busy, and takes no close nor drop meanwhile; the file holds the
+    // bytes of the text shown, and the window's own write is not taken for another program's.
+    // A character outside code page 1251 still asks, the slow way.
+    void largeSourceSavesOnAThreadOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("code page 1251") << false << QStringLiteral("; Ёж");
+        QTest::newRow("utf-8 with byte order mark") << true << QStringLiteral("; Ёж ✓");
+        QTest::newRow("outside code page 1251") << false << QStringLiteral("; ✓");
+    }
+    void largeSourceSavesOnAThreadOfItsOwn()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QString, typed);
+        QStringList lines;
+        for (int i = 0; i < 100000; ++i)
+            lines.append(i % 1000 == 0 ? QStringLiteral("; Строка\u00A0%1").arg(i) : QStringLiteral("        LD A,B"));
+        const QString text = lines.join(QStringLiteral("\r\n"));
+        const QString file = path("large.txt");
+        const QString other = path("other.txt");
+        QVERIFY(WriteBytes(other, "        NOP\r\n"));
+        WindowUnderTest w;
+        open(w, file, utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : Cp1251ByIconv(text));
+        QTextCursor end(w->Memo2->document());
+        end.movePosition(QTextCursor::End);
+        w->Memo2->setTextCursor(end);
+        TypeText(w->Memo2, typed);
+        lines.last() += typed;
+        const bool outside = !utf8 && typed.contains(QChar(0x2713));
+        if (outside)
+            w.dialogs.yesNo = {true};  // yes, to UTF-8
+        LongCommandProbe probe(w.window.get(), other);
+        QVERIFY(w->SaveDocument());
+        QVERIFY(probe.turned);
+        QVERIFY(probe.busy);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->EditorText(), lines.join(QLatin1Char('\n')));
+        const QString saved = lines.join(QStringLiteral("\r\n"));
+        QCOMPARE(ReadBytes(file), utf8      ? QByteArray("\xEF\xBB\xBF") + saved.toUtf8()
+                                  : outside ? saved.toUtf8()
+                                            : Cp1251ByIconv(saved));
+        verifyState(*w.window, file, false, QStringLiteral("Kovrask[large.txt]"));
+        QCOMPARE(w.dialogs.questions.size(), outside ? 1 : 0);
+        QApplication::processEvents();
+        QVERIFY(w->fileChangedNotice()->isHidden());
         QVERIFY(w.dialogs.settled());
     }
 };

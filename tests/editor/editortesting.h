@@ -8,14 +8,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QList>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -188,3 +191,38 @@ inline bool WaitForCheck(const TForm1& window)
     QApplication::processEvents();
     return came;
 }
+
+// What the window does at the first turn of its event loop once this is made, while a long
+// command runs: whether it turned, whether the cursor showed busy; there it is asked to close,
+// text is dropped on the editor and file on the window, all of which it should refuse.
+class LongCommandProbe {
+public:
+    bool turned = false;
+    bool busy = false;
+
+    LongCommandProbe(TForm1* window, const QString& file)
+    {
+        QTimer::singleShot(0, &context, [this, window, file] {
+            turned = true;
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            window->close();
+            QMimeData text;
+            text.setText(QStringLiteral("        NOP\n"));
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window->Memo2->viewport(), &enter);
+            QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window->Memo2->viewport(), &move);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window->Memo2->viewport(), &drop);
+            QMimeData files;
+            files.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent fileEnter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &fileEnter);
+            QDropEvent fileDrop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &fileDrop);
+        });
+    }
+
+private:
+    QObject context;  // a probe gone before the loop turned does nothing
+};

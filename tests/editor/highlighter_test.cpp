@@ -125,6 +125,12 @@ private slots:
     void darkPaletteGivesTheDarkScheme()
     {
         WindowUnderTest w;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("dark.txt"));
+        QVERIFY(WriteBytes(file, "START   LD A,2\r\n        RET\r\n"));
+        w.dialogs.files.append(file);
+        w->OpenDocument();
+        const QString caption = w->windowTitle();
         const QColor light = w->highlighter->format(SourcePart::Mnemonic).foreground().color();
         QPalette dark = w->palette();
         dark.setColor(QPalette::Base, QColor(0x1E1E1E));
@@ -133,6 +139,10 @@ private slots:
         const QColor shown = w->highlighter->format(SourcePart::Mnemonic).foreground().color();
         QVERIFY(shown != light);
         QVERIFY(Contrast(shown, QColor(0x1E1E1E)) >= 4.5);
+        // New colours are no edit of the text.
+        QVERIFY(!modified);
+        QCOMPARE(w->windowTitle(), caption);
+        QVERIFY(!w->Memo2->document()->isUndoAvailable());
     }
 };
 

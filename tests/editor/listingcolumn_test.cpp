@@ -7,13 +7,11 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QStatusBar>
 
 class ListingColumnTest : public QObject {
     Q_OBJECT
 
-private:
 private slots:
     void textOfALine_data()
     {

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cstdio>
 
@@ -44,18 +44,15 @@ int main(int argc, char* argv[])
         return 1;
     // A restart that does not exist, typed over "RST 16": marked while the column keeps
     // the last clean check.
-    QTextDocument* document = window.Memo2->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const int at = int(block.text().indexOf(QStringLiteral("RST 16")));
-        if (at < 0)
-            continue;
-        QTextCursor cursor(block);
-        cursor.setPosition(block.position() + at + 5);
-        cursor.setPosition(block.position() + at + 6, QTextCursor::KeepAnchor);
+    QTextCursor cursor =
+        window.Memo2->document()->find(QStringLiteral("RST 16"), 0, QTextDocument::FindCaseSensitively);
+    if (!cursor.isNull()) {
+        const int at = cursor.selectionStart();
+        cursor.setPosition(at + 5);
+        cursor.setPosition(at + 6, QTextCursor::KeepAnchor);
         window.Memo2->setTextCursor(cursor);
         window.Memo2->setFocus();
         QTest::keyClicks(window.Memo2, "7");
-        break;
     }
     if (!WaitForCheck(window))
         return 1;
