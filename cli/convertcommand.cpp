@@ -85,10 +85,9 @@ int RunConvert(const std::vector<std::string>& args) {
     if (NamesStandardOutput(output) && !ClaimStandardOutput(output, error)) return Fail("standard output", error);
     const convert::Result result = convert::ConvertFile(source);
     if (result.failure != convert::ReadFailure::None) return Fail(source, FailureText(result));
-    for (const convert::Note& note : result.notes) std::printf("%s\n", convert::NoteText(note).c_str());
-    std::fflush(stdout);
-
+    // The list of what was left speaks of a written file: none is printed when the write fails.
     if (!WriteOutputFile(output, result.Text(), error)) return Fail(output, error);
+    for (const convert::Note& note : result.notes) std::printf("%s\n", convert::NoteText(note).c_str());
     const std::string written = IsClaimedOutput(output) ? "стандартный вывод" : output;
     int left = 0;
     for (const convert::Note& note : result.notes) left += note.left;

@@ -39,6 +39,7 @@ TEST_F(ConvertOption, NoticesAloneStillExitZero) {
 TEST_F(ConvertOption, CommandErrorsExitTwoAndWriteNothing) {
     Write("binary.asm", std::string("\x00\x01\x02", 3));
     Write("good.asm", "        nop\n");
+    Write("left.asm", "        ld a,ixh\n        nop\n");  // a line it leaves
     std::filesystem::create_directories(dir / "folder");
     const std::string old = "an older file\n";
     Write("old.txt", old);
@@ -52,23 +53,31 @@ TEST_F(ConvertOption, CommandErrorsExitTwoAndWriteNothing) {
         {{"--convert", d + "/binary.asm", "-o", d + "/old.txt"},
          "kovrask-asm: " + d + "/binary.asm: not a text file (it holds NUL bytes)\n"},
         {{"--convert", d + "/folder"}, "kovrask-asm: " + d + "/folder: Is a directory\n"},
-        {{"--convert", d + "/good.asm", "-o", d + "/no/such/dir/out.txt"}, "kovrask-asm: " + d + "/no/such/dir/out.txt: "},
+        {{"--convert", d + "/good.asm", "-o", d + "/no/such/dir/out.txt"},
+         "kovrask-asm: " + d + "/no/such/dir/out.txt: No such file or directory\n"},
+        // What was left is listed only once the output is written.
+        {{"--convert", d + "/left.asm", "-o", d + "/no/such/dir/out.txt"},
+         "kovrask-asm: " + d + "/no/such/dir/out.txt: No such file or directory\n"},
+        {{"--convert", d + "/left.asm", "-o", "/dev/full"}, "kovrask-asm: /dev/full: No space left on device\n"},
         {{"--convert", d + "/good.asm", "-o", d + "/good.asm"},
          "kovrask-asm: " + d + "/good.asm: is the source itself; name another output with -o\n"},
         {{"--convert"}, "kovrask-asm: option --convert needs a source file (try --help)\n"},
         {{"--convert", d + "/good.asm", "--tap", "x.tap"}, "kovrask-asm: --convert takes only -o OUT, not --tap (try --help)\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.back());
+        std::string command;
+        for (const std::string& a : c.args) command += " " + a;
+        SCOPED_TRACE(command);
         const ProcessResult r = Asm(c.args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(Read(dir / "old.txt"), old);
     EXPECT_EQ(Read(dir / "good.asm"), "        nop\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "binary-kovrask.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-kovrask.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "left-kovrask.txt"));
 }
 
 TEST_F(ConvertOption, HelpNamesTheOption) {
