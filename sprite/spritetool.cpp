@@ -42,7 +42,8 @@ constexpr const char* usage =
     "  --label NAME          a line with this label before the bytes (made a valid label)\n"
     "  --comment             a comment line with the size and the layout first\n"
     "  --scr                 write a Spectrum screen (6,912 bytes): the picture at 256 x 192,\n"
-    "                        each cell in its two best colours (--threshold and --dither apply)\n"
+    "                        each cell in its two best colours; only --threshold and\n"
+    "                        --dither go with it, the options of the lines are refused\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 written; 2 a wrong option, a picture that cannot be read, or an output that\n"
@@ -71,7 +72,25 @@ struct Options {
     ConversionChoices conversion;
     SourceChoices source;
     bool screen = false;
+    // The first option given that only the DEFB lines have.
+    QString linesOnly;
 };
+
+// Why an option of the DEFB lines has no meaning for a screen; empty for the other options.
+QString notForScreen(const QString& option)
+{
+    if (option == "--invert")
+        return "a screen keeps each cell's own ink and paper";
+    if (option == "--width" || option == "--height")
+        return "a screen is always 32 x 24 cells";
+    if (option == "--layout")
+        return "a screen's bytes are in the Spectrum's own order";
+    if (option == "--label" || option == "--comment")
+        return "a screen holds bytes, not source lines";
+    if (option == "--mask" || option == "--mask-colour" || option == "--mask-color")
+        return "a screen has no mask";
+    return {};
+}
 
 std::optional<int> number(const QString& text, int low, int high)
 {
@@ -109,6 +128,8 @@ QString parse(const QStringList& arguments, Options& options)
             return true;
         };
         QString v;
+        if (options.linesOnly.isEmpty() && !notForScreen(a).isEmpty())
+            options.linesOnly = a;
         if (a == "-o" || a == "--output") {
             if (!value(options.output) || options.output.isEmpty())
                 return "option " + a + " needs a file name";
@@ -165,8 +186,8 @@ QString parse(const QStringList& arguments, Options& options)
     }
     if (options.picture.isEmpty())
         return "no picture given";
-    if (options.screen && options.conversion.mask != MaskSource::None)
-        return "a screen has no mask: --scr goes without --mask";
+    if (options.screen && !options.linesOnly.isEmpty())
+        return "--scr goes without " + options.linesOnly + ": " + notForScreen(options.linesOnly);
     return {};
 }
 

@@ -180,6 +180,46 @@ TEST_F(SpriteTool, ScreensOutAndIn)
     EXPECT_EQ(lines.out.left(lines.out.indexOf('\r')).count(','), 31);
 }
 
+// Options of the DEFB lines have no place in a screen: each is refused, whichever comes first,
+// rather than dropped without a word; the screen's own options are taken.
+TEST_F(SpriteTool, ScreenTakesOnlyTheOptionsOfAScreen)
+{
+    const QString file = save("photo.png", noise(40, 30, 5));
+    struct Row {
+        QStringList options;
+        const char* says; // nullptr: written
+    };
+    const Row rows[] = {
+        {{"--scr", "--invert"}, "--scr goes without --invert: a screen keeps each cell's own ink and paper"},
+        {{"--invert", "--scr"}, "--scr goes without --invert"},
+        {{"--scr", "--width", "32"}, "--scr goes without --width: a screen is always 32 x 24 cells"},
+        {{"--height", "24", "--scr"}, "--scr goes without --height: a screen is always 32 x 24 cells"},
+        {{"--scr", "--layout", "rows"}, "--scr goes without --layout: a screen's bytes are in the Spectrum's own order"},
+        {{"--scr", "--label", "title"}, "--scr goes without --label: a screen holds bytes, not source lines"},
+        {{"--scr", "--comment"}, "--scr goes without --comment: a screen holds bytes, not source lines"},
+        {{"--scr", "--mask"}, "--scr goes without --mask: a screen has no mask"},
+        {{"--mask-colour", "ff00ff", "--scr"}, "--scr goes without --mask-colour: a screen has no mask"},
+        // The first such option is named.
+        {{"--scr", "--comment", "--invert"}, "--scr goes without --comment"},
+        {{"--scr", "--threshold", "90", "--dither", "ordered"}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options.join(' ').toStdString());
+        const Outcome made = sprite(QStringList{file, "-o", "-"} + row.options);
+        if (!row.says) {
+            EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+            EXPECT_EQ(made.out, scrBytes(convertScreen(QImage(file), 90, Dithering::Ordered, windowGrey)));
+            continue;
+        }
+        EXPECT_EQ(made.exitCode, 2);
+        EXPECT_TRUE(made.err.contains(QString::fromUtf8(row.says))) << made.err.toStdString();
+        EXPECT_TRUE(made.err.endsWith("(try --help)\n")) << made.err.toStdString();
+        EXPECT_EQ(made.err.count('\n'), 1) << made.err.toStdString();
+        EXPECT_TRUE(made.out.isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"photo.png"});
+}
+
 TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
 {
     QByteArray bmp;
