@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "codefile.h"
 #include "commandfailure.h"
 #include "convert.h"
 #include "standardoutput.h"

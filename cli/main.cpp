@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "codefile.h"
 #include "commandfailure.h"
 #include "convertcommand.h"
 #include "reports.h"
@@ -230,13 +229,8 @@ int main(int argc, char** argv) {
     }
     if (options.output.empty()) return kExitOk;
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
-    if (IsClaimedOutput(options.output)) {
-        const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
-        if (!WriteOutputFile(options.output, std::string_view(bytes, static_cast<size_t>(compiler.codeLength)), error))
-            return Fail("standard output", error);
-    } else if (!WriteCodeFile(options.output, compiler.code, compiler.codeLength, error,
-                              {.durable = false, .waitForReader = true})) {
-        return Fail(options.output, error);
-    }
+    const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
+    if (!WriteOutputFile(options.output, std::string_view(bytes, static_cast<size_t>(compiler.codeLength)), error))
+        return Fail(IsClaimedOutput(options.output) ? "standard output" : options.output, error);
     return Finish(kExitOk);
 }

@@ -7,7 +7,6 @@
 #include "listing.h"
 #include "standardoutput.h"
 #include "symbolfile.h"
-#include "writefile.h"
 
 const char* const kReportsUsage =
     "  -l, --listing FILE write the listing: every line with its number, address,\n"
@@ -84,12 +83,11 @@ void PrintDiagnostics(const Reports& reports, const std::string& sourcePath, ZXC
 
 bool WriteReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source, std::string& what,
                   std::string& error) {
-    const WriteOptions options{.durable = false, .waitForReader = true};
-    if (!reports.listing.empty() && !WriteOutputFile(reports.listing, Listing(compiler, source), error, options)) {
+    if (!reports.listing.empty() && !WriteOutputFile(reports.listing, Listing(compiler, source), error)) {
         what = reports.listing;
         return false;
     }
-    if (!reports.symbols.empty() && !WriteOutputFile(reports.symbols, SymbolFile(compiler), error, options)) {
+    if (!reports.symbols.empty() && !WriteOutputFile(reports.symbols, SymbolFile(compiler), error)) {
         what = reports.symbols;
         return false;
     }

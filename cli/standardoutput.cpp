@@ -1,4 +1,5 @@
-// kovrask-asm's outputs named "-": standard output, which at most one of them may take.
+// kovrask-asm's outputs: the one way each is written, and "-", standard output, which at most
+// one of them may take.
 #include "standardoutput.h"
 
 #include <sys/stat.h>
@@ -50,8 +51,7 @@ bool ClaimStandardOutput(const std::string& path, std::string& error) {
 
 bool IsClaimedOutput(const std::string& path) { return claimedFd >= 0 && path == claimedPath; }
 
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error,
-                     const WriteOptions& options) {
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
     if (IsClaimedOutput(path)) return WriteAll(claimedFd, bytes, error);
-    return WriteFileAtomically(path, bytes, error, options);
+    return WriteFileAtomically(path, bytes, error, {.durable = false, .waitForReader = true});
 }

@@ -1,12 +1,11 @@
-// kovrask-asm's outputs named "-": standard output, which at most one of them may take.
+// kovrask-asm's outputs: the one way each is written, and "-", standard output, which at most
+// one of them may take.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "writefile.h"
 
 // "-", or a name of the file that standard output already is (/dev/stdout).
 bool NamesStandardOutput(const std::string& path);
@@ -22,7 +21,7 @@ bool ClaimStandardOutput(const std::string& path, std::string& error);
 // True when path is the output that claimed standard output.
 bool IsClaimedOutput(const std::string& path);
 
-// Writes bytes to the claimed standard output when path is that output, else whole to the
-// file at path (the old file stays when anything fails).
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error,
-                     const WriteOptions& options = {});
+// Every output of kovrask-asm is written here: to the claimed standard output when path is
+// that output, else whole to the file at path (the old file stays when anything fails). Like
+// any compiler's output it is not forced to disk, and a FIFO waits for its reader.
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error);

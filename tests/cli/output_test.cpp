@@ -1,10 +1,12 @@
 // kovrask-asm's code written where -o says: standard output, through links, into devices and FIFOs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -100,20 +102,62 @@ TEST_F(OutputTest, DevicesAreWrittenAsTheyAreAndTheirErrorsReported) {
     EXPECT_EQ(names, (std::vector<std::string>{"full", "null"}));
 }
 
-TEST_F(OutputTest, AFifoGetsTheCodeOnceItsReaderComes) {
-    const fs::path src = Write("s.txt", kSource);
-    const fs::path fifo = dir / "fifo";
+// Every output named by a FIFO waits for the FIFO's reader, as a command-line tool does.
+TEST_F(OutputTest, EveryOutputToAFifoGetsItsBytesOnceItsReaderComes) {
+    const fs::path src = Write("s.txt", kSource + "\tENT 32768\n");
+    const fs::path fifo = dir / "fifo", file = dir / "file";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ProcessResult r;
-    std::thread run([&] { r = Asm({src.string(), "-o", fifo.string()}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // kovrask-asm waits for its reader
-    const std::string got = Read(fifo);
-    run.join();
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(got, kCode);
-    struct stat st {};
-    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    const std::vector<std::string> cases[] = {
+        {src.string(), "-o"},
+        {src.string(), "-l"},
+        {src.string(), "--symbols"},
+        {src.string(), "--tap"},
+        {src.string(), "--tzx"},
+        {src.string(), "--sna"},
+        {src.string(), "--z80"},
+        {src.string(), "--run", "5", "--screenshot"},
+        {"--convert", src.string(), "-o"},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        std::string command;
+        for (const std::string& a : c) command += " " + a;
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = c;
+        args.push_back(file.string());
+        const auto toFile = Asm(args);
+        ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+
+        args.back() = fifo.string();
+        ProcessResult r;
+        std::atomic<bool> done{false};
+        std::thread run([&] {
+            r = Asm(args);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // kovrask-asm waits for its reader
+        // A reader that never blocks: one that failed without opening the FIFO ends the loop too.
+        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        std::string got;
+        for (bool last = false; !last;) {
+            last = done;
+            pollfd ready{fd, POLLIN, 0};
+            poll(&ready, 1, 100);
+            char buffer[4096];
+            ssize_t n;
+            while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+            if (n == 0 && !last) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(fd);
+        run.join();
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string expected = Read(file);
+        EXPECT_TRUE(got == expected) << got.size() << " bytes read, " << expected.size() << " written to a file";
+        struct stat st {};
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        fs::remove(file);
+    }
 }
 
 TEST_F(OutputTest, AFolderOrAMissingFolderIsACommandError) {
