@@ -21,11 +21,26 @@ constexpr struct {
     {Qt::Key_ParenLeft, 9}, {Qt::Key_ParenRight, 0},
 };
 
+// The Russian layout's letters and the Latin letters at their places: with it switched on, Qt
+// gives a letter key its Cyrillic letter as the key code, and the Spectrum key is the place's.
+constexpr char16_t kRussianLetters[] = u"ЙЦУКЕНГШЩЗФЫВАПРОЛДЯЧСМИТЬ";
+constexpr char kLettersAtTheirPlaces[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+
+int LatinKeyAtPlace(int qtKey)
+{
+    const char32_t capital = QChar::toUpper(static_cast<char32_t>(qtKey));
+    for (size_t i = 0; kRussianLetters[i] != 0; ++i)
+        if (kRussianLetters[i] == capital)
+            return Qt::Key_A + (kLettersAtTheirPlaces[i] - 'A');
+    return qtKey;
+}
+
 }  // namespace
 
 std::vector<SpectrumKey> PcKeyboard::keysFor(int qtKey)
 {
     SpectrumKey key{};
+    qtKey = LatinKeyAtPlace(qtKey);
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z && spectrum::KeyForCharacter(static_cast<char>('A' + (qtKey - Qt::Key_A)), key))
         return {key};
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)

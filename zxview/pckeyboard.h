@@ -11,10 +11,11 @@
 
 class PcKeyboard {
 public:
-    // The Spectrum keys a Qt key stands for: letters and digits (shifted digits too, so that
-    // Shift+2 is CAPS SHIFT and 2), Enter, Space, Shift as CAPS SHIFT, Ctrl as SYMBOL SHIFT,
-    // Backspace as CAPS SHIFT + 0 (DELETE), the cursor keys as CAPS SHIFT + 5 to 8 and Escape as
-    // CAPS SHIFT + SPACE (BREAK). Empty for any other key.
+    // The Spectrum keys a Qt key stands for: letters (the Russian layout's Cyrillic ones as the
+    // Latin letters at their places) and digits (shifted digits too, so that Shift+2 is CAPS
+    // SHIFT and 2), Enter, Space, Shift as CAPS SHIFT, Ctrl as SYMBOL SHIFT, Backspace as CAPS
+    // SHIFT + 0 (DELETE), the cursor keys as CAPS SHIFT + 5 to 8 and Escape as CAPS SHIFT +
+    // SPACE (BREAK). Empty for any other key.
     static std::vector<spectrum::SpectrumKey> keysFor(int qtKey);
 
     // Presses or releases what the event's key stands for; false when it stands for none.

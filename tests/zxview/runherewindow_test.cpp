@@ -75,6 +75,25 @@ private:
         window.start(start, rom);
         return true;
     }
+    // The keys the machine reads as held, half-row * 8 + bit, each half-row read by IN A,(254).
+    static QList<int> HeldKeys(spectrum::Machine& machine)
+    {
+        QList<int> held;
+        for (int halfRow = 0; halfRow < 8; ++halfRow) {
+            machine.Poke(32768, 0xDB);
+            machine.Poke(32769, 0xFE);
+            spectrum::CpuState cpu = machine.State();
+            cpu.pc = 32768;
+            cpu.af = static_cast<uint16_t>((0xFF ^ (1 << halfRow)) << 8);
+            cpu.iff1 = false;
+            machine.SetState(cpu);
+            machine.StepInstruction();
+            for (int bit = 0; bit < 5; ++bit)
+                if (!((machine.State().af >> 8) & (1 << bit)))
+                    held << halfRow * 8 + bit;
+        }
+        return held;
+    }
     QRgb BorderShown(const RunHereWindow& window) { return window.screen()->picture().pixel(2, 2); }
     QRgb PaperShown(const RunHereWindow& window)
     {
@@ -175,6 +194,8 @@ private slots:
         QTest::addColumn<QList<int>>("keys");  // half-row * 8 + bit
         QTest::newRow("A") << int(Qt::Key_A) << QList<int>{1 * 8 + 0};
         QTest::newRow("Z") << int(Qt::Key_Z) << QList<int>{0 * 8 + 1};
+        QTest::newRow("Q") << int(Qt::Key_Q) << QList<int>{2 * 8 + 0};
+        QTest::newRow("M") << int(Qt::Key_M) << QList<int>{7 * 8 + 2};
         QTest::newRow("P") << int(Qt::Key_P) << QList<int>{5 * 8 + 0};
         QTest::newRow("1") << int(Qt::Key_1) << QList<int>{3 * 8 + 0};
         QTest::newRow("5") << int(Qt::Key_5) << QList<int>{3 * 8 + 4};
@@ -207,23 +228,49 @@ private slots:
         QCOMPARE(got, keys);
     }
 
+    // With the Russian layout Qt gives a letter key the capital Cyrillic letter as its code
+    // (Ctrl aside) and the letter typed as its text: it presses what the Latin key at its place
+    // does, Shift or not.
+    void cyrillicLettersPressTheKeysAtTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("cyrillic");
+        QTest::addColumn<QString>("latin");
+        const QString russian = QStringLiteral("ЙЦУКЕНГШЩЗФЫВАПРОЛДЯЧСМИТЬ");
+        const QString places = QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM");
+        for (int i = 0; i < russian.size(); ++i)
+            QTest::newRow(qPrintable(russian.mid(i, 1) + QLatin1Char('=') + places.at(i)))
+                << russian.mid(i, 1) << places.mid(i, 1);
+    }
+    void cyrillicLettersPressTheKeysAtTheirPlaces()
+    {
+        QFETCH(QString, cyrillic);
+        QFETCH(QString, latin);
+        spectrum::Machine machine(rom);
+        PcKeyboard keyboard;
+        const auto heldBy = [&](const QString& letter, Qt::KeyboardModifiers modifiers) {
+            const int code = letter.at(0).unicode();
+            const QString text = modifiers ? letter : letter.toLower();
+            if (!keyboard.press(QKeyEvent(QEvent::KeyPress, code, modifiers, text), machine))
+                return QList<int>{-1};
+            const QList<int> held = HeldKeys(machine);
+            if (!keyboard.release(QKeyEvent(QEvent::KeyRelease, code, modifiers, text), machine))
+                return QList<int>{-2};
+            return HeldKeys(machine).isEmpty() ? held : QList<int>{-3};
+        };
+        const QList<int> atPlace = heldBy(latin, Qt::NoModifier);
+        QCOMPARE(atPlace.size(), 1);
+        QCOMPARE(heldBy(cyrillic, Qt::NoModifier), atPlace);
+        QCOMPARE(heldBy(cyrillic, Qt::ShiftModifier), atPlace);
+        QCOMPARE(heldBy(latin, Qt::ShiftModifier), atPlace);
+    }
+
     // Two PC keys that hold one Spectrum key hold it until both are up; a key releases what
     // it pressed even when Shift changed its code in between.
     void keysHeldTogether()
     {
         spectrum::Machine machine(rom);
         PcKeyboard keyboard;
-        const auto down = [&](int halfRow, int bit) {
-            machine.Poke(32768, 0xDB);  // IN A,(254)
-            machine.Poke(32769, 0xFE);
-            spectrum::CpuState cpu = machine.State();
-            cpu.pc = 32768;
-            cpu.af = static_cast<uint16_t>((0xFF ^ (1 << halfRow)) << 8);
-            cpu.iff1 = false;
-            machine.SetState(cpu);
-            machine.StepInstruction();
-            return !((machine.State().af >> 8) & (1 << bit));
-        };
+        const auto down = [&](int halfRow, int bit) { return HeldKeys(machine).contains(halfRow * 8 + bit); };
         const auto event = [](QEvent::Type type, int key, quint32 scanCode = 0) {
             return QKeyEvent(type, key, Qt::NoModifier, scanCode, 0, 0);
         };
