@@ -13,6 +13,11 @@ inline constexpr int cellPixels = 8;
 inline constexpr int minCells = 1;
 inline constexpr int maxCells = 8;
 
+// What shows through transparent pixels, and all there is without a picture: the grey of a
+// light window, which the described preview shows. Fixed, so the bytes of a picture are the
+// same in the window, whatever the desktop's colours, and on the command line.
+inline constexpr QRgb pictureBackground = qRgb(239, 239, 239);
+
 // The picture stretched to exactly 8·cellsWide × 8·cellsHigh pixels (nearest pixel) and laid
 // over background, so transparent parts show the background as they would on the window.
 // A null picture gives the background alone; a grid of no cells gives a null image.

@@ -2,6 +2,7 @@
 // sprite window's own conversion.
 #include "picturefile.h"
 #include "spritebits.h"
+#include "spriteconversion.h"
 #include "spritesource.h"
 #include "writefile.h"
 #include "zxscreen.h"
@@ -48,9 +49,6 @@ constexpr const char* usage =
     "\n"
     "Exit status: 0 written; 2 a wrong option, a picture that cannot be read, or an output that\n"
     "cannot be written (one line on standard error says which and why).\n";
-
-// The grey of a window, which the sprite window's preview shows through transparent pixels.
-const QColor windowBackground(239, 239, 239);
 
 int fail(const QString& what)
 {
@@ -273,11 +271,11 @@ int main(int argc, char* argv[])
     QByteArray out;
     if (options.screen) {
         out = scrBytes(convertScreen(read.image, options.conversion.threshold,
-                                     options.conversion.dithering, windowBackground));
+                                     options.conversion.dithering, pictureBackground));
     } else {
         const QSize cells = cellsForPicture(read.image.size(), 32, options.width, options.height);
         out = spriteSource(convertSprite(read.image, cells.width(), cells.height(),
-                                         options.conversion, windowBackground),
+                                         options.conversion, pictureBackground),
                            options.source);
     }
     if (const QString problem = write(options.output, out); !problem.isEmpty())

@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -169,7 +168,7 @@ void TForm2::Button2Click()
 void TForm2::RedrawPreview()
 {
     choices.threshold = threshold;
-    convertedSprite = convertSprite(picture, spriteWidth, spriteHeight, choices, background());
+    convertedSprite = convertSprite(picture, spriteWidth, spriteHeight, choices, pictureBackground);
     const PixelPlane& ink = convertedSprite.ink;
     if (spriteEdits.width() != ink.width || spriteEdits.height() != ink.height)
         spriteEdits.reset(ink.width, ink.height);
@@ -256,11 +255,6 @@ QByteArray TForm2::spriteText() const
     return spriteSource(shownBits, sourceChoices);
 }
 
-QColor TForm2::background() const
-{
-    return palette().color(backgroundRole());
-}
-
 void TForm2::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
@@ -285,12 +279,4 @@ void TForm2::showEvent(QShowEvent* event)
         move(area.x() + (area.width() - outerSize.width()) / 2,
              area.y() + (area.height() - outerSize.height()) / 2);
     }
-}
-
-void TForm2::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    // The background shows through an empty or transparent picture.
-    if (event->type() == QEvent::PaletteChange && canvas)
-        RedrawPreview();
 }

@@ -123,7 +123,6 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -143,7 +142,7 @@ private:
     // Asks before edits of the sprite and/or the screen are dropped; true when there are
     // none or the user agrees, and then they are gone.
     bool ConfirmDroppingEdits(bool sprite, bool screen);
-    // Without a picture and without edits only the window's background would go out: true
+    // Without a picture and without edits only the grey background would go out: true
     // when there is more, or the user wants it anyway. thing is "спрайт" or "экран", doing
     // the verb.
     bool ConfirmNoPicture(bool edited, const QString& thing, const QString& doing);
@@ -162,7 +161,6 @@ private:
     void UpdateCanvas();
     void UpdateControls();
     bool WriteFile(const QString& path, const QByteArray& bytes);
-    QColor background() const;
 
     QImage previewImage;
     WidgetSpriteDialogs widgetDialogs;

@@ -375,7 +375,7 @@ PixelEdits& TForm2::activeEdits()
 ZxScreen TForm2::shownScreen()
 {
     if (screenStale) {
-        convertedScreen = convertScreen(picture, threshold, choices.dithering, background());
+        convertedScreen = convertScreen(picture, threshold, choices.dithering, pictureBackground);
         screenStale = false;
     }
     if (screenEdits.width() != screenWidth || screenEdits.height() != screenHeight)
@@ -406,7 +406,7 @@ bool TForm2::ConfirmNoPicture(bool edited, const QString& thing, const QString& 
 {
     return !picture.isNull() || edited
            || dialogs->askYesNo(this, QStringLiteral("Спрайты"),
-                                QStringLiteral("Рисунок не открыт: %1 будет из одного фона окна. "
+                                QStringLiteral("Рисунок не открыт: %1 будет из одного серого фона. "
                                                "Всё равно %2?")
                                     .arg(thing, doing));
 }

@@ -383,15 +383,17 @@ private slots:
         QCOMPARE(readAll(path("zero.txt")), repeatLines("      DEFB 0, 0, 0, 0", 32));
     }
 
-    void darkBackgroundWithoutPictureIsBlack()
+    void darkBackgroundWithoutPictureIsStillLight()
     {
+        // The background of the bytes is the conversion's, not the window's: a dark theme
+        // leaves it light grey, white at 128 and black at 0.
         QPalette dark = form->palette();
         dark.setColor(QPalette::Window, QColor(60, 60, 60));
         form->setPalette(dark);
         form->show();
-        QVERIFY(shownBytes() == QList<int>(16 * 8, 0));
-        QTest::keyClick(form->TrackBar1, Qt::Key_End);
         QVERIFY(shownBytes() == QList<int>(16 * 8, 255));
+        QTest::keyClick(form->TrackBar1, Qt::Key_Home);
+        QVERIFY(shownBytes() == QList<int>(16 * 8, 0));
     }
 
     void openPictureFormats_data()

@@ -1,6 +1,7 @@
 // The sprite window's tools driven as a user drives them, offscreen: the zoomed preview and its
 // grids, pixel editing with undo, the question before edits go, the choices, screens, Insert.
 #include "picturefile.h"
+#include "spritesource.h"
 #include "spritecanvas.h"
 #include "spriteconversion.h"
 #include "spritetesting.h"
@@ -329,7 +330,7 @@ private slots:
         QVERIFY(!shownBit(12, 10) && !shownBit(5, 0));
         QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(shownBit(5, 0) && shownBit(0, 0));
-        QCOMPARE(form->preview(), makePreview(picture, 4, 4, 128, form->palette().color(QPalette::Window)));
+        QCOMPARE(form->preview(), makePreview(picture, 4, 4, 128, pictureBackground));
         QVERIFY(!form->undoButton->isEnabled());
         QTest::mouseClick(form->redoButton, Qt::LeftButton);
         QVERIFY(!shownBit(5, 0));
@@ -421,7 +422,7 @@ private slots:
         const ConversionChoices now{threshold, Dithering(form->ditherBox->currentIndex()),
                                     form->invertBox->isChecked()};
         QCOMPARE(form->preview(), planeImage(convertSprite(picture, size.width(), size.height(), now,
-                                                           form->palette().color(QPalette::Window))
+                                                           pictureBackground)
                                                  .ink));
         // Without edits nothing is asked.
         QTest::keyClick(form->TrackBar1, Qt::Key_PageUp);
@@ -463,6 +464,48 @@ private slots:
         QCOMPARE(readAll(saved), readAll(path("tool.txt")));
         QVERIFY(readAll(saved).startsWith("; 24 x 32 pixels (3 x 4 cells), by rows, odd rows right "
                                           "to left, mask byte then sprite byte\r\nSHIP\r\n"));
+    }
+
+    // A dark desktop changes nothing: what shows through transparent pixels is the
+    // conversion's own background, in the window as on the command line.
+    void darkPaletteGivesTheBytesOfKovraskSprite()
+    {
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
+        QPalette dark = light;
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, QColor(40, 40, 40));
+        QApplication::setPalette(dark);
+        // The change reaches the window as a posted event.
+        QCoreApplication::processEvents();
+        QCOMPARE(form->palette().color(form->backgroundRole()), QColor(40, 40, 40));
+
+        // The paper of the drawing's top half is see-through.
+        QImage image = drawing().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (image.pixel(x, y) == qRgb(255, 255, 255))
+                    image.setPixel(x, y, qRgba(255, 255, 255, 0));
+        const QString file = savePicture("ghost.png", image);
+        open(file);
+        expand();
+        dialogs.saveAnswers << path("window.txt") << path("window.scr");
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QTest::mouseClick(form->saveScreenButton, Qt::LeftButton);
+
+        const auto tool = [&](const QStringList& options, const QString& out) {
+            QProcess process;
+            process.start(QStringLiteral(KOVRASK_SPRITE), QStringList{file, "-o", out} + options);
+            return process.waitForFinished(30000) && process.exitCode() == 0;
+        };
+        QVERIFY(tool({"--width", "4", "--height", "4"}, path("tool.txt")));
+        QVERIFY(tool({"--scr"}, path("tool.scr")));
+        const QByteArray lines = readAll(path("window.txt"));
+        QCOMPARE(lines, readAll(path("tool.txt")));
+        QCOMPARE(readAll(path("window.scr")), readAll(path("tool.scr")));
+        QCOMPARE(lines, spriteSource(convertSprite(image, 4, 4, {}, pictureBackground), {}));
+        // Light through the see-through paper, as on a light desktop.
+        QVERIFY(lines.startsWith("      DEFB 255, 255, 255, 255\r\n"));
     }
 
     void labelIsMadeValid()
@@ -507,11 +550,10 @@ private slots:
         QCOMPARE(form->viewBox->currentIndex(), 1);
         const QByteArray bytes = readAll(saved);
         QCOMPARE(bytes.size(), scrFileSize);
-        const QColor window = form->palette().color(QPalette::Window);
-        QCOMPARE(bytes, scrBytes(convertScreen(picture, 128, Dithering::None, window)));
+        QCOMPARE(bytes, scrBytes(convertScreen(picture, 128, Dithering::None, pictureBackground)));
         // Previewed in its colours, and opened again it is the same picture.
         const QImage shown = form->canvas->image();
-        QCOMPARE(shown, screenImage(convertScreen(picture, 128, Dithering::None, window)));
+        QCOMPARE(shown, screenImage(convertScreen(picture, 128, Dithering::None, pictureBackground)));
         open(saved);
         QVERIFY(dialogs.messages.isEmpty());
         QCOMPARE(picture, shown);
