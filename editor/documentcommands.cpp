@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTextBlock>
 
@@ -58,7 +57,7 @@ QString TForm1::EditorText() const
 bool TForm1::WhilePainting(const std::function<bool()>& work)
 {
     // A drop or a close taken meanwhile would start a second command inside this one.
-    const QScopedValueRollback running(runningLong, true);
+    const LongCommand running(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::atomic<bool> done = false;
     bool result = false;
@@ -91,7 +90,7 @@ void TForm1::SetEditorText(const QString& text)
     ReserveGutterWidth(int(text.count(QLatin1Char('\n'))) + 1);
     loadingText = true;
     // A file dropped meanwhile would put its text in among these pieces.
-    const QScopedValueRollback running(runningLong, true);
+    const LongCommand running(this);
     liveCheck->setSuspended(true);
     QTextDocument* document = Memo2->document();
     // Reading a file is no step to undo: setPlainText forgets the steps before it as well.

@@ -187,7 +187,7 @@ bool TForm1::MakeLayouts(const EditHistory::Text& to)
     if (to.text->blockCount() + to.numbers->blockCount() <= kLayoutStep)
         return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QScopedValueRollback running(runningLong, true);
+    const LongCommand running(this);
     const QPointer<QTextDocument> text = to.text;
     const QPointer<QTextDocument> numbers = to.numbers;
     const QTextDocument* shown = Memo2->document();
@@ -274,7 +274,7 @@ void TForm1::ShowText(EditHistory::Text& to, int position, int charsRemoved, int
         pane->setUpdatesEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         {
-            const QScopedValueRollback running(runningLong, true);
+            const LongCommand running(this);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         QApplication::restoreOverrideCursor();

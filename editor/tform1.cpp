@@ -349,18 +349,78 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
+namespace {
+
+const QString kCloseWaits = QStringLiteral("Окно закроется, когда команда завершится");
+
+}  // namespace
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Not while a text is going in or a long command runs: the window closes once that is
     // done and it has asked.
     if (loadingText || runningLong) {
+        closeAsked = true;
+        statusBar()->showMessage(kCloseWaits);
         event->ignore();
         return;
     }
-    if (AskToSaveChanges())
+    const bool closing = AskToSaveChanges();
+    // Asked and answered, the close is no longer waiting, whatever came during a Save.
+    closeAsked = false;
+    if (closing) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    if (statusBar()->currentMessage() == kCloseWaits)
+        statusBar()->clearMessage();
+}
+
+TForm1::LongCommand::LongCommand(TForm1* window)
+    : window(window), outermost(!window->runningLong)
+{
+    window->runningLong = true;
+}
+
+TForm1::LongCommand::~LongCommand()
+{
+    if (!outermost)
+        return;
+    window->runningLong = false;
+    window->CloseWhenIdle();
+}
+
+// From the event loop: the command that ran long may go on a while (Open puts the text in
+// after reading it, Compile shows its messages).
+void TForm1::CloseWhenIdle()
+{
+    if (closeAsked)
+        QMetaObject::invokeMethod(this, &TForm1::CloseAsAsked, Qt::QueuedConnection);
+}
+
+void TForm1::CloseAsAsked()
+{
+    if (!closeAsked)
+        return;
+    // A later long part, or a dialog of the same command (Save code's file dialog after
+    // Compile), comes here again when it ends.
+    if (runningLong || loadingText || blocked) {
+        statusBar()->showMessage(kCloseWaits);
+        return;
+    }
+    close();
+}
+
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked) {
+        blocked = true;
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        blocked = false;
+        CloseWhenIdle();
+    }
+    return QMainWindow::event(event);
 }
 
 // The tool bar is shown and hidden by View > Toolbar only.

@@ -236,6 +236,7 @@ public slots:
     void Memo2Change();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -258,6 +259,20 @@ private:
     static constexpr int kLayoutStep = 20000;
     // Files larger than this are read and decoded on a thread of their own.
     static constexpr qint64 kThreadedRead = 4 * 1024 * 1024;
+
+    // Holds runningLong for its scope; the outermost, as it ends, takes up a close asked for
+    // meanwhile.
+    class LongCommand {
+    public:
+        explicit LongCommand(TForm1* window);
+        ~LongCommand();
+        LongCommand(const LongCommand&) = delete;
+        LongCommand& operator=(const LongCommand&) = delete;
+
+    private:
+        TForm1* window;
+        bool outermost;
+    };
 
     // The window's set-up steps, in the order the constructor runs them (tform1.cpp).
     void SetupWindow();
@@ -324,6 +339,8 @@ private:
     bool IndentNewLine();
     void ShowSpriteWindow();
     bool AskToSaveChanges();
+    void CloseWhenIdle();
+    void CloseAsAsked();
     bool CompileLines(InputLines& source, std::optional<spectrum::ProgramMap>* map = nullptr);
     // Drops the code of the last compilation: it belongs to a text no longer shown.
     void DropCompiledCode();
@@ -373,6 +390,9 @@ private:
     // A long command on a large text (Compile, Save, Undo and Redo between its documents)
     // runs with the window painting: no file is dropped nor the window closed meanwhile.
     bool runningLong = false;
+    // A close came meanwhile: the window closes, asking first, once the command is done.
+    bool closeAsked = false;
+    bool blocked = false;  // a modal dialog is up over the window
     // An edit of kHugeEditLines or more was made: undoing and redoing may take long.
     bool hugeEditsMade = false;
     EditHistory* editHistory = nullptr;  // the documents between large removals

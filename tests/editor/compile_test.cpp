@@ -88,8 +88,8 @@ private slots:
     }
 
     // A very large source compiles on a thread of its own: the window's event loop goes on
-    // turning, busy, and takes no close nor drop meanwhile; code and messages are what the
-    // compiler makes of the same lines run directly.
+    // turning, busy, and takes no drop meanwhile, and a close only once it is done; code and
+    // messages are what the compiler makes of the same lines run directly.
     void largeSourceCompilesOnAThreadOfItsOwn_data()
     {
         QTest::addColumn<bool>("faulty");
@@ -124,6 +124,8 @@ private slots:
         QCOMPARE(w->CompileDocument(), compiles);
         QVERIFY(probe.turned);
         QVERIFY(probe.busy);
+        QVERIFY(!probe.closed);
+        QCOMPARE(probe.status, kCloseWaits);
         QVERIFY(w->isVisible());
         QCOMPARE(w->EditorText(), text.join(QLatin1Char('\n')));
         QVERIFY(!QApplication::overrideCursor());
@@ -136,6 +138,8 @@ private slots:
         QCOMPARE(breakpoints->lines(), QList<int>{compiles ? 50001 : 50000});
         if (compiles)
             QVERIFY(compiler.code == direct.code && compiler.codeLength == direct.codeLength);
+        QApplication::processEvents();
+        QVERIFY(!w->isVisible());
         QVERIFY(w.dialogs.settled());
     }
 

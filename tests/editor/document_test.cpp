@@ -5,6 +5,7 @@
 #include "noticebar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -519,16 +520,24 @@ private slots:
     }
 
     // A large file is read on a thread and put in in pieces, the event loop turning: a file
-    // dropped or a close meanwhile is refused, not opened among the pieces.
-    void largeOpenTakesNoDropNorClose_data()
+    // dropped meanwhile is refused, not opened among the pieces, and a close waits, as the
+    // status bar says, until the text is in. Then it goes as any close: a converted source
+    // is a new document, unsaved, and that is asked about first; cancelled, it is forgotten.
+    void largeOpenTakesNoDropAndClosesOnceDone_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::newRow("put in in pieces") << 20000;
-        QTest::newRow("read on a thread, then in pieces") << 400000;
+        QTest::addColumn<bool>("converted");  // by Open from another assembler
+        QTest::addColumn<int>("answer");  // to the question, when one comes
+        QTest::newRow("put in in pieces") << 20000 << false << int(UnsavedAnswer::Cancel);
+        QTest::newRow("read on a thread, then in pieces") << 400000 << false << int(UnsavedAnswer::Cancel);
+        QTest::newRow("converted, discarded") << 20000 << true << int(UnsavedAnswer::Discard);
+        QTest::newRow("converted, cancelled") << 20000 << true << int(UnsavedAnswer::Cancel);
     }
-    void largeOpenTakesNoDropNorClose()
+    void largeOpenTakesNoDropAndClosesOnceDone()
     {
         QFETCH(int, lines);
+        QFETCH(bool, converted);
+        QFETCH(int, answer);
         QStringList text;
         for (int i = 0; i < lines; ++i)
             text.append(QStringLiteral("        LD A,B"));
@@ -539,20 +548,52 @@ private slots:
         WindowUnderTest w;
         w.dialogs.files.append(file);
         LongCommandProbe probe(w.window.get(), other);
-        w->OpenDocument();
+        if (converted)
+            w->findChild<QAction*>(QStringLiteral("OpenFromOtherAssembler1"))->trigger();
+        else
+            w->OpenDocument();
         QVERIFY(probe.turned);
         QVERIFY(probe.busy);
+        QVERIFY(!probe.closed);
+        QCOMPARE(probe.status, kCloseWaits);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w->isVisible());
-        QCOMPARE(w->EditorText(), text.join(QLatin1Char('\n')));
-        verifyState(*w.window, file, false, QStringLiteral("Kovrask[large.txt]"));
+        QCOMPARE(w->statusBar()->currentMessage(), kCloseWaits);
+        // The converter ends the last line.
+        const QString shown = text.join(QLatin1Char('\n')) + (converted ? QStringLiteral("\n") : QString());
+        QCOMPARE(w->EditorText(), shown);
+        if (converted)
+            verifyState(*w.window, QString(), true, QStringLiteral("Kovrask*"));
+        else
+            verifyState(*w.window, file, false, QStringLiteral("Kovrask[large.txt]"));
+        QVERIFY(w.dialogs.questions.isEmpty());
+
+        if (converted)
+            w.dialogs.unsaved = {UnsavedAnswer(answer)};
+        QApplication::processEvents();
+        const bool closes = !converted || UnsavedAnswer(answer) == UnsavedAnswer::Discard;
+        QCOMPARE(w->isVisible(), !closes);
+        QCOMPARE(w.dialogs.questions,
+                 converted ? QStringList{QStringLiteral("Документ изменён. Сохранить изменения?")} : QStringList());
+        if (!closes) {
+            QCOMPARE(w->statusBar()->currentMessage(), QString());
+            QCOMPARE(w->EditorText(), shown);
+            // Forgotten: the next long command ends with the window open.
+            w.dialogs.unsaved = {UnsavedAnswer::Discard};
+            w.dialogs.files = {file};
+            w->OpenDocument();
+            QApplication::processEvents();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w.dialogs.questions.size(), 2);
+        }
         QVERIFY(w.dialogs.settled());
     }
 
     // A very large text is encoded and written on a thread of its own: the window's event
-    // loop goes on turning, busy, and takes no close nor drop meanwhile; the file holds the
-    // bytes of the text shown, and the window's own write is not taken for another program's.
-    // A character outside code page 1251 still asks, the slow way.
+    // loop goes on turning, busy, and takes no drop meanwhile, and a close only once the file
+    // is written; the file holds the bytes of the text shown, and the window's own write is
+    // not taken for another program's. A character outside code page 1251 still asks, the
+    // slow way.
     void largeSourceSavesOnAThreadOfItsOwn_data()
     {
         QTest::addColumn<bool>("utf8");
@@ -586,6 +627,8 @@ private slots:
         QVERIFY(w->SaveDocument());
         QVERIFY(probe.turned);
         QVERIFY(probe.busy);
+        QVERIFY(!probe.closed);
+        QCOMPARE(probe.status, kCloseWaits);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w->isVisible());
         QCOMPARE(w->EditorText(), lines.join(QLatin1Char('\n')));
@@ -597,7 +640,76 @@ private slots:
         QCOMPARE(w.dialogs.questions.size(), outside ? 1 : 0);
         QApplication::processEvents();
         QVERIFY(w->fileChangedNotice()->isHidden());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w.dialogs.questions.size(), outside ? 1 : 0);
         QVERIFY(w.dialogs.settled());
+    }
+
+    // A close during a save on a thread waits for the save, however it ends: after one that
+    // failed the changes are unsaved still and it asks first; after the save of an Open's
+    // question it waits out the Open's file dialog too, and closes once that is gone.
+    void closeDuringALargeSaveWaitsForTheWholeCommand()
+    {
+        const QString text = QStringList(100000, QStringLiteral("        LD A,B")).join(QStringLiteral("\r\n"));
+        const QString file = path("large.txt");
+        const QString other = path("other.txt");
+        QVERIFY(WriteBytes(other, "        NOP\r\n"));
+        {
+            WindowUnderTest w;
+            open(w, file, text.toLatin1());
+            TypeText(w->Memo2, QStringLiteral("; "));
+            const QString nowhere = path("no-such-folder/large.txt");
+            w.dialogs.files = {nowhere};
+            LongCommandProbe probe(w.window.get(), other);
+            QVERIFY(!w->SaveDocumentAs());
+            QVERIFY(probe.turned);
+            QVERIFY(probe.busy);
+            QCOMPARE(probe.status, kCloseWaits);
+            QCOMPARE(w.dialogs.errors.size(), 1);
+            QVERIFY(w->isVisible());
+            w.dialogs.unsaved = {UnsavedAnswer::Cancel};
+            QApplication::processEvents();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w.dialogs.questions,
+                     QStringList{QStringLiteral("Документ «large.txt» изменён. Сохранить изменения?")});
+            verifyState(*w.window, file, true, QStringLiteral("Kovrask[large.txt]*"));
+            QVERIFY(w.dialogs.settled());
+        }
+
+        // The Open's file dialog, a modal one the window's loop turns in, cancelled.
+        struct ModalFileDialog : ScriptedDialogs {
+            bool shownAtEnd = false;  // the main window, as the dialog went
+            QString chooseFile(QWidget* parent, const EditorFileDialog& dialog) override
+            {
+                fileDialogs.append(dialog);
+                QDialog box(parent);
+                QTimer::singleShot(0, &box, [&] {
+                    QTimer::singleShot(0, &box, [&] {
+                        shownAtEnd = parent->isVisible();
+                        box.reject();
+                    });
+                });
+                box.exec();
+                return {};
+            }
+        } modal;
+        WindowUnderTest w;
+        open(w, file, text.toLatin1());
+        TypeText(w->Memo2, QStringLiteral("; "));
+        w->setDialogs(&modal);
+        modal.unsaved = {UnsavedAnswer::Save};
+        LongCommandProbe probe(w.window.get(), other);
+        w->OpenDocument();
+        QVERIFY(probe.turned);
+        QCOMPARE(probe.status, kCloseWaits);
+        QCOMPARE(modal.fileDialogs.size(), 1);
+        QVERIFY(modal.shownAtEnd);
+        QCOMPARE(ReadBytes(file), QByteArray("; ") + text.toLatin1());
+        QVERIFY(w->isVisible());
+        QApplication::processEvents();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(modal.questions.size(), 1);
+        QVERIFY(modal.settled());
     }
 };
 

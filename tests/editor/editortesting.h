@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -192,20 +193,27 @@ inline bool WaitForCheck(const TForm1& window)
     return came;
 }
 
+// The status bar's word while a close asked for during a long command waits for its end.
+inline const QString kCloseWaits = QStringLiteral("Окно закроется, когда команда завершится");
+
 // What the window does at the first turn of its event loop once this is made, while a long
 // command runs: whether it turned, whether the cursor showed busy; there it is asked to close,
-// text is dropped on the editor and file on the window, all of which it should refuse.
+// which should wait for the command's end, and text is dropped on the editor and file on the
+// window, which it should refuse.
 class LongCommandProbe {
 public:
     bool turned = false;
     bool busy = false;
+    bool closed = false;  // what the close returned
+    QString status;  // the status bar's message just after the close
 
     LongCommandProbe(TForm1* window, const QString& file)
     {
         QTimer::singleShot(0, &context, [this, window, file] {
             turned = true;
             busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            window->close();
+            closed = window->close();
+            status = window->statusBar()->currentMessage();
             QMimeData text;
             text.setText(QStringLiteral("        NOP\n"));
             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);

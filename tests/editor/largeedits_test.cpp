@@ -398,7 +398,8 @@ private slots:
     }
 
     // Undo of a removal from a large text readies the text's lines in steps: the window's
-    // event loop turns between them, busy, and takes no close nor drop meanwhile.
+    // event loop turns between them, busy, and takes no drop meanwhile; a close waits until
+    // the Undo is done, then asks about the changes, and cancelled it is forgotten.
     void undoOfALargeRemovalPaintsMeanwhile()
     {
         QTemporaryDir folder;
@@ -409,19 +410,29 @@ private slots:
         const QString text = w->EditorText();
         w->Memo2->selectAll();
         QTest::keyClick(w->Memo2, Qt::Key_Delete);
-        w.dialogs.unsaved = {UnsavedAnswer::Discard};  // should the window close, or the file open
+        w.dialogs.unsaved = {UnsavedAnswer::Cancel};
         LongCommandProbe probe(w.window.get(), other);
         QTest::keyClick(w->Memo2, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(probe.turned);
         QVERIFY(probe.busy);
+        QVERIFY(!probe.closed);
+        QCOMPARE(probe.status, kCloseWaits);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w->isVisible());
+        QVERIFY(w.dialogs.questions.isEmpty());
         QCOMPARE(w->EditorText(), text);
         VerifyBoundToTheText(*w.window);
+        QApplication::processEvents();
+        QCOMPARE(w.dialogs.questions, QStringList{QStringLiteral("Документ изменён. Сохранить изменения?")});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->statusBar()->currentMessage(), QString());
         QTest::keySequence(w->Memo2, QKeySequence(QKeySequence::Redo));
+        QApplication::processEvents();
         QCOMPARE(w->EditorText(), QString());
         VerifyBoundToTheText(*w.window);
-        QCOMPARE(w.dialogs.unsaved.size(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w.dialogs.questions.size(), 1);
+        QVERIFY(w.dialogs.settled());
     }
 };
 
