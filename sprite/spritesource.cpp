@@ -2,8 +2,9 @@
 #include "spritesource.h"
 
 #include "spriteconversion.h"
+#include "z80names.h"
 
-#include <QSet>
+#include <string>
 
 uint8_t rowByte(const PixelPlane& plane, int c, int y)
 {
@@ -86,11 +87,11 @@ QString validLabel(const QString& name)
         return QStringLiteral("SPRITE");
     if (label.front().isDigit())
         label.prepend(u'_');
-    // Operands with these names are read as registers and conditions, never as labels.
-    static const QSet<QString> taken = {
-        "A", "B", "C", "D", "E", "H", "L", "I", "R", "AF", "BC", "DE", "HL", "SP", "IX", "IY",
-        "NZ", "Z", "NC", "PO", "PE", "P", "M"};
-    if (taken.contains(label))
+    // Operands with the names of registers and conditions are read as those, never as labels;
+    // a label spelled like an instruction or a directive assembles but draws a warning.
+    const std::string word = label.toStdString();
+    if (z80::IsRegister(word) || z80::IsRegisterPair(word) || z80::IsCondition(word)
+        || z80::IsMnemonic(word) || z80::IsDirective(word))
         label += u'_';
     return label;
 }

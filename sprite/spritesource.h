@@ -37,8 +37,9 @@ std::vector<uint8_t> layoutBytes(const SpriteBits& bits, ByteLayout layout);
 int bytesPerLine(const SpriteBits& bits, ByteLayout layout);
 
 // name as a label the assembler takes: upper case, letters (any script), digits and "_"
-// only, other characters turned into "_", not starting with a digit and no register or
-// condition name. An empty result is "SPRITE".
+// only, other characters turned into "_", not starting with a digit, and a "_" after a name the
+// assembler reads otherwise or warns about (a register, condition, instruction or directive).
+// An empty result is "SPRITE".
 QString validLabel(const QString& name);
 
 // The whole text, lines ending in CR LF, UTF-8 (ASCII unless the label is not): an optional

@@ -165,8 +165,9 @@ void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
 
 class ValidLabel : public testing::TestWithParam<LabelCase> {};
 
-// Assembles the label on a line of its own, then a byte, then two uses of it.
-std::vector<uint8_t> assembleWithLabel(const QString& label)
+// Assembles the label on a line of its own, then a byte, then two uses of it: the code and
+// the warnings.
+std::pair<std::vector<uint8_t>, std::vector<Diagnostic>> assembleWithLabel(const QString& label)
 {
     const std::string name = label.toStdString();
     LineList source({name, "      DEFB 7", "      LD HL," + name, "      JP " + name});
@@ -177,15 +178,17 @@ std::vector<uint8_t> assembleWithLabel(const QString& label)
     ZXCompiler compiler;
     if (!compiler.Compile(source, messages))
         return {};
-    return compiler.code;
+    return {compiler.code, compiler.Warnings()};
 }
 
-TEST_P(ValidLabel, MadeValidAndTakenByTheAssembler)
+TEST_P(ValidLabel, MadeValidAndTakenByTheAssemblerWithoutAWarning)
 {
     const LabelCase& row = GetParam();
     const QString label = validLabel(QString::fromUtf8(row.picture));
     EXPECT_EQ(label.toStdString(), row.label);
-    EXPECT_EQ(assembleWithLabel(label), (std::vector<uint8_t>{7, 0x21, 0, 0, 0xC3, 0, 0}));
+    const auto [code, warnings] = assembleWithLabel(label);
+    EXPECT_EQ(code, (std::vector<uint8_t>{7, 0x21, 0, 0, 0xC3, 0, 0}));
+    EXPECT_TRUE(warnings.empty()) << int(warnings.front().kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"Pair", "hl", "HL_"},
                     LabelCase{"IndexRegister", "Iy", "IY_"},
                     LabelCase{"Condition", "nz", "NZ_"},
+                    LabelCase{"Instruction", "ret", "RET_"},
+                    LabelCase{"LongestInstruction", "Push", "PUSH_"},
+                    LabelCase{"InstructionOfTwoLetters", "ld", "LD_"},
+                    LabelCase{"Directive", "org", "ORG_"},
+                    LabelCase{"DataDirective", "defb", "DEFB_"},
+                    LabelCase{"InstructionAfterSigns", "(di)", "DI_"},
+                    LabelCase{"InstructionWithinAName", "ret 2", "RET_2"},
+                    LabelCase{"LongerThanAnInstruction", "pushes", "PUSHES"},
                     LabelCase{"Empty", "", "SPRITE"},
                     LabelCase{"NothingUsable", "!!! ²", "SPRITE"}),
     [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
