@@ -215,22 +215,31 @@ int main(int argc, char** argv) {
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
     PrintDiagnostics(options.reports, options.source, compiler, source, compiled);
     if (!compiled) return kExitSourceError;
-    if (std::string what; !WriteReports(options.reports, compiler, source, what, error)) return Fail(what, error);
 
+    // Every output is made in memory from the mapped source, and written only once the
+    // source is known to have stayed as it was all along: a change meanwhile writes nothing.
+    std::vector<OutputFile> outputs;
+    MakeReports(options.reports, compiler, source, outputs);
+    std::string what;
     if (options.spectrum.Any()) {
-        std::string what;
-        const int status = WriteSpectrumFiles(options.spectrum, options.source, compiler, source, what, error, sourceChanged);
+        const int status = MakeSpectrumFiles(options.spectrum, options.source, compiler, source, outputs, what, error,
+                                             sourceChanged);
         if (status != 0) return SpectrumFailure(status, what, error);
     }
+    int ran = 0;
+    std::string runWhat, runError;
     if (options.run.Any()) {
-        std::string what;
-        const int status = RunCompiledProgram(options.run, options.source, compiler, source, what, error, sourceChanged);
-        if (status != 0) return SpectrumFailure(status, what, error);
+        ran = RunCompiledProgram(options.run, options.source, compiler, source, outputs, runWhat, runError, sourceChanged);
+        if (ran != 0 && ran != kProgramReset) return SpectrumFailure(ran, runWhat, runError);
     }
-    if (options.output.empty()) return kExitOk;
+    // A program that reset the machine is a fault of the source: its screenshot is still
+    // written, its code file not.
+    if (ran == 0 && !options.output.empty()) {
+        const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
+        outputs.push_back({options.output, std::string(bytes, static_cast<size_t>(compiler.codeLength))});
+    }
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
-    const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
-    if (!WriteOutputFile(options.output, std::string_view(bytes, static_cast<size_t>(compiler.codeLength)), error))
-        return Fail(IsClaimedOutput(options.output) ? "standard output" : options.output, error);
+    if (!WriteOutputFiles(outputs, what, error)) return Fail(what, error);
+    if (ran == kProgramReset) return SpectrumFailure(1, runWhat, runError);
     return Finish(kExitOk);
 }

@@ -81,15 +81,8 @@ void PrintDiagnostics(const Reports& reports, const std::string& sourcePath, ZXC
     std::fflush(stderr);
 }
 
-bool WriteReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source, std::string& what,
-                  std::string& error) {
-    if (!reports.listing.empty() && !WriteOutputFile(reports.listing, Listing(compiler, source), error)) {
-        what = reports.listing;
-        return false;
-    }
-    if (!reports.symbols.empty() && !WriteOutputFile(reports.symbols, SymbolFile(compiler), error)) {
-        what = reports.symbols;
-        return false;
-    }
-    return true;
+void MakeReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source,
+                 std::vector<OutputFile>& outputs) {
+    if (!reports.listing.empty()) outputs.push_back({reports.listing, Listing(compiler, source)});
+    if (!reports.symbols.empty()) outputs.push_back({reports.symbols, SymbolFile(compiler)});
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source.h"
+#include "standardoutput.h"
 #include "zxcompiler.h"
 
 struct Reports {
@@ -27,7 +28,6 @@ void PrintDiagnostics(const Reports& reports, const std::string& sourcePath, ZXC
                       const SourceText& source, bool compiled);
 inline constexpr size_t kMostErrors = 100;
 
-// After a successful Compile: writes the listing and the symbol file asked for. False,
-// with the file in what and the reason in error, when one cannot be written.
-bool WriteReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source, std::string& what,
-                  std::string& error);
+// After a successful Compile: the listing and the symbol file asked for, added to outputs.
+void MakeReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source,
+                 std::vector<OutputFile>& outputs);

@@ -90,8 +90,8 @@ bool CheckRunOptions(const RunRequest& run, std::string& error) {
 }
 
 int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error,
-                       const std::function<std::string()>& sourceChanged) {
+                       const SourceText& source, std::vector<OutputFile>& outputs, std::string& what,
+                       std::string& error, const std::function<std::string()>& sourceChanged) {
     using namespace spectrum;
     what = sourcePath;
     ProgramImage image;
@@ -135,14 +135,13 @@ int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXC
     if (!run.screenshot.empty()) {
         what = run.screenshot;
         std::string bytes;
-        if (!EncodePng(RenderPicture(*machine), kPictureWidth, kPictureHeight, bytes, error) ||
-            !WriteOutputFile(run.screenshot, bytes, error))
-            return 2;
+        if (!EncodePng(RenderPicture(*machine), kPictureWidth, kPictureHeight, bytes, error)) return 2;
+        outputs.push_back({run.screenshot, std::move(bytes)});
     }
     if (resetIn >= 0) {
         what = sourcePath;
         error = "the program reset the machine in frame " + std::to_string(resetIn);
-        return 1;
+        return kProgramReset;
     }
     return 0;
 }

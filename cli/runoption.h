@@ -7,6 +7,7 @@
 
 #include "keyboard.h"
 #include "source.h"
+#include "standardoutput.h"
 #include "zxcompiler.h"
 
 struct RunRequest {
@@ -27,10 +28,14 @@ int ParseRunOption(const std::vector<std::string>& args, size_t& i, RunRequest& 
 // Checks the options together once all are read; false with the reason.
 bool CheckRunOptions(const RunRequest& run, std::string& error);
 
-// After a successful compilation: runs the program and writes the screenshot. Returns 0
-// when it ran, 1 when the program is at fault (it cannot be placed, or it reset the
-// machine), 2 when the ROM or the picture's file fails; the reason in what and error.
-// sourceChanged, asked once the source is read for the last time, stops it with its reason (2).
+// After a successful compilation: runs the program and adds the screenshot to outputs.
+// Returns 0 when it ran, kProgramReset when it ran and reset the machine (the screenshot is
+// made all the same), 1 when it cannot be placed, 2 when the ROM or the picture fails; the
+// reason in what and error. sourceChanged, asked once the source is read for the last
+// time, stops it with its reason (2).
 int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error,
-                       const std::function<std::string()>& sourceChanged = {});
+                       const SourceText& source, std::vector<OutputFile>& outputs, std::string& what,
+                       std::string& error, const std::function<std::string()>& sourceChanged = {});
+// A program that reset the machine: a fault of the source (exit status 1) once its outputs
+// are written.
+inline constexpr int kProgramReset = 3;

@@ -55,3 +55,12 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     if (IsClaimedOutput(path)) return WriteAll(claimedFd, bytes, error);
     return WriteFileAtomically(path, bytes, error, {.durable = false, .waitForReader = true});
 }
+
+bool WriteOutputFiles(const std::vector<OutputFile>& outputs, std::string& what, std::string& error) {
+    for (const OutputFile& output : outputs) {
+        if (WriteOutputFile(output.path, output.bytes, error)) continue;
+        what = IsClaimedOutput(output.path) ? "standard output" : output.path;
+        return false;
+    }
+    return true;
+}

@@ -84,16 +84,16 @@ bool CheckSpectrumOptions(const SpectrumFiles& files, std::string& error) {
     return true;
 }
 
-int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error,
-                       const std::function<std::string()>& sourceChanged) {
+int MakeSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
+                      const SourceText& source, std::vector<OutputFile>& outputs, std::string& what,
+                      std::string& error, const std::function<std::string()>& sourceChanged) {
     using namespace spectrum;
     what = sourcePath;
     ProgramImage image;
     if (!BuildProgramImage(compiler, source, image, error)) return 1;
     if (sourceChanged && !(error = sourceChanged()).empty()) return 2;
 
-    // Everything is checked before the first file is written.
+    // Everything is checked before the first file is made.
     const bool tape = !files.tap.empty() || !files.tzx.empty();
     const bool snapshot = !files.sna.empty() || !files.z80.empty();
     if (tape && !CheckPlacement(image, files.withLoader ? Placement::WithBasic : Placement::CodeBlock, error))
@@ -121,7 +121,8 @@ int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath
         tapeOptions.format = t.format;
         what = t.path;
         std::string bytes;
-        if (!BuildTape(image, tapeOptions, bytes, error) || !WriteOutputFile(t.path, bytes, error)) return 2;
+        if (!BuildTape(image, tapeOptions, bytes, error)) return 2;
+        outputs.push_back({t.path, std::move(bytes)});
     }
     const struct {
         const std::string& path;
@@ -131,7 +132,8 @@ int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath
         if (s.path.empty()) continue;
         what = s.path;
         std::string bytes;
-        if (!BuildSnapshot(s.format, image, rom, bytes, error) || !WriteOutputFile(s.path, bytes, error)) return 2;
+        if (!BuildSnapshot(s.format, image, rom, bytes, error)) return 2;
+        outputs.push_back({s.path, std::move(bytes)});
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "source.h"
+#include "standardoutput.h"
 #include "zxcompiler.h"
 
 struct SpectrumFiles {
@@ -27,10 +28,10 @@ int ParseSpectrumOption(const std::vector<std::string>& args, size_t& i, Spectru
 // Checks the options together once all are read; false with the reason.
 bool CheckSpectrumOptions(const SpectrumFiles& files, std::string& error);
 
-// After a successful compilation: writes every file asked for, or none when the program
-// cannot be placed. Returns 0, 1 when the source is at fault (no entry, no room, no
-// code), 2 when a file or the ROM fails; the reason in what and error. sourceChanged,
-// asked once the source is read for the last time, stops it with its reason (2).
-int WriteSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
-                       const SourceText& source, std::string& what, std::string& error,
-                       const std::function<std::string()>& sourceChanged = {});
+// After a successful compilation: makes every file asked for and adds it to outputs, or
+// none when the program cannot be placed. Returns 0, 1 when the source is at fault (no
+// entry, no room, no code), 2 when a file or the ROM fails; the reason in what and error.
+// sourceChanged, asked once the source is read for the last time, stops it with its reason (2).
+int MakeSpectrumFiles(const SpectrumFiles& files, const std::string& sourcePath, const ZXCompiler& compiler,
+                      const SourceText& source, std::vector<OutputFile>& outputs, std::string& what,
+                      std::string& error, const std::function<std::string()>& sourceChanged = {});

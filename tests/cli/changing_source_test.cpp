@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "asm_test.h"
 
@@ -37,24 +40,46 @@ struct Rewrite {
     int openFlags;  // O_TRUNC: cut to nothing first, as cp and editors that save in place do
 };
 
+void PrintTo(const Rewrite& rewrite, std::ostream* os) { *os << rewrite.what; }
+
 class ChangingSourceTest : public AsmTest, public ::testing::WithParamInterface<Rewrite> {};
+
+// A listing, told by its size and hash: whole, it is tens of megabytes.
+struct Seen {
+    size_t size;
+    size_t hash;
+    bool operator==(const Seen&) const = default;
+};
+Seen SeenOf(const std::string& text) { return {text.size(), std::hash<std::string>{}(text)}; }
 
 TEST_P(ChangingSourceTest, ARewriteDuringTheRunExitsTwoAndWritesNothing) {
     const std::string first = Version("\tLD A,1\t; the first version\n");
     const std::string second = Version("\tLD BC,2\t; the other versio\n");
     const std::string firstCode = Repeat("\x3E\x01"), secondCode = Repeat(std::string("\x01\x02\x00", 3));
-    const fs::path src = dir / "changing.txt", out = dir / "out.bin";
+    const fs::path src = dir / "changing.txt", out = dir / "out.bin", listing = dir / "out.lst",
+                   symbols = dir / "out.sym";
+    // The listing of each version, from a source that nothing changes.
+    std::vector<Seen> listings;
+    for (const std::string* version : {&first, &second}) {
+        Write("steady.txt", *version);
+        const auto r = Asm({(dir / "steady.txt").string(), "-o", out.string(), "-l", listing.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        listings.push_back(SeenOf(Read(listing)));
+    }
     int noticed = 0;
-    for (const int delayMs : {0, 5, 15}) {
+    // The later rewrites fall while the listing is made and written.
+    for (const int delayMs : {0, 5, 15, 40, 60, 80}) {
         SCOPED_TRACE(delayMs);
         Write("changing.txt", first);
-        fs::remove(out);
+        for (const fs::path& p : {out, listing, symbols}) fs::remove(p);
         // The rewrite starts once kovrask-asm has opened the source, and goes on in pieces, as
         // a program writing it would, so that it falls within the run.
         const int notify = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(inotify_add_watch(notify, src.c_str(), IN_OPEN), 0);
         ProcessResult r;
-        std::thread run([&] { r = Asm({src.string(), "-o", out.string()}); });
+        std::thread run([&] {
+            r = Asm({src.string(), "-o", out.string(), "-l", listing.string(), "--symbols", symbols.string()});
+        });
         pollfd opened{notify, POLLIN, 0};
         ASSERT_EQ(poll(&opened, 1, 10000), 1) << "kovrask-asm never opened the source";
         close(notify);
@@ -72,15 +97,23 @@ TEST_P(ChangingSourceTest, ARewriteDuringTheRunExitsTwoAndWritesNothing) {
         // Either the change was noticed, or the whole run saw one version only.
         if (r.exitCode == 2) {
             ++noticed;
+            // Its last line; the warnings of a compilation that read one version may come before.
             const std::string prefix = "kovrask-asm: " + src.string() + ": ";
-            EXPECT_TRUE(r.err == prefix + "the source changed while it was read\n" ||
-                        (GetParam().openFlags & O_TRUNC && r.err == prefix + "the file was cut short while it was read\n"))
+            const auto endsWith = [&](const std::string& line) {
+                return r.err.size() >= line.size() && r.err.compare(r.err.size() - line.size(), line.size(), line) == 0 &&
+                       (r.err.size() == line.size() || r.err[r.err.size() - line.size() - 1] == '\n');
+            };
+            EXPECT_TRUE(endsWith(prefix + "the source changed while it was read\n") ||
+                        (GetParam().openFlags & O_TRUNC && endsWith(prefix + "the file was cut short while it was read\n")))
                 << r.err;
-            EXPECT_FALSE(fs::exists(out)) << "nothing is written";
+            for (const fs::path& p : {out, listing, symbols}) EXPECT_FALSE(fs::exists(p)) << p << ": nothing is written";
         } else {
             ASSERT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0) << r.err;
             const std::string code = Read(out);
             EXPECT_TRUE(code == firstCode || code == secondCode) << "code of " << code.size() << " bytes from both";
+            const Seen seen = SeenOf(Read(listing));
+            EXPECT_TRUE(seen == listings[code == firstCode ? 0 : 1]) << "a listing of another version than the code";
+            EXPECT_EQ(Read(symbols), "");
         }
     }
     EXPECT_GT(noticed, 0) << "no run saw its source change";
