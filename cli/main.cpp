@@ -25,8 +25,14 @@
 
 namespace {
 
+// The usage lines are the README's too.
 constexpr const char* kUsage =
-    "Usage: kovrask-asm SOURCE [-o CODE] [-l LISTING] [--symbols FILE] [--tap|--tzx|--sna|--z80 FILE]...\n"
+    "Usage: kovrask-asm SOURCE [-o CODE|-] [-j N] [-l LISTING|-] [--symbols FILE|-]\n"
+    "                   [--no-warnings] [--tap|--tzx|--sna|--z80 FILE|-]...\n"
+    "                   [--no-loader] [--name NAME]\n"
+    "                   [--run FRAMES [--screenshot FILE.png|-] [--keys PLAN]]\n"
+    "       kovrask-asm --convert SOURCE [-o OUT|-]\n"
+    "\n"
     "Assembles the Z80 source file SOURCE into the raw code file CODE\n"
     "(default: SOURCE with its extension replaced by .zx-code).\n"
     "\n"

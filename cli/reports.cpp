@@ -13,6 +13,7 @@ const char* const kReportsUsage =
     "                     bytes, T-states and text (- for standard output)\n"
     "  --symbols FILE     write every label as a line NAME EQU #VALUE, sorted by\n"
     "                     value, for another source to assemble with\n"
+    "                     (- for standard output)\n"
     "  --no-warnings      print no warnings on standard error\n";
 
 int ParseReportOption(const std::vector<std::string>& args, size_t& i, Reports& reports, std::string& error) {

@@ -13,6 +13,7 @@
 #include "standardoutput.h"
 
 const char* const kRunUsage =
+    "\n"
     "  --run FRAMES       run the program in the built-in 48K Spectrum for FRAMES\n"
     "                     frames (50 a second), from its entry as a snapshot starts it\n"
     "  --screenshot FILE  then write the screen with its border (320 x 240) as PNG\n"

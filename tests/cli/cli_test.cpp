@@ -126,7 +126,27 @@ TEST_F(CliTest, ThreadsShareALargeSourceAndGiveTheSameCode) {
 TEST_F(CliTest, HelpAndVersion) {
     const auto help = Asm({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: kovrask-asm SOURCE [-o CODE]"), std::string::npos);
+    // The usage lines are the README's.
+    std::ifstream in(fs::path(KOVRASK_EXAMPLES) / ".." / "README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(in), {}};
+    const std::string heading = "## kovrask-asm\n\n```\n";
+    const size_t from = readme.find(heading) + heading.size();
+    ASSERT_NE(readme.find(heading), std::string::npos);
+    const std::string usage = readme.substr(from, readme.find("```\n", from) - from);
+    EXPECT_TRUE(usage.starts_with("Usage: kovrask-asm SOURCE [-o CODE|-]")) << usage;
+    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+    // Every option that names an output says that - is standard output.
+    for (const std::string option : {"-o, --output", "-l, --listing", "--symbols", "--tap", "--tzx", "--sna", "--z80",
+                                     "--screenshot", "--convert"}) {
+        SCOPED_TRACE(option);
+        const size_t at = help.out.find("\n  " + option + " ");
+        ASSERT_NE(at, std::string::npos);
+        size_t end = at + 1;  // its lines: the first, and those indented under it
+        do end = help.out.find('\n', end) + 1;
+        while (end < help.out.size() && help.out.compare(end, 5, "     ") == 0);
+        EXPECT_NE(help.out.substr(at, end - at).find("(- for standard output)"), std::string::npos)
+            << help.out.substr(at, end - at);
+    }
     const auto version = Asm({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.starts_with("kovrask-asm ")) << version.out;
