@@ -20,8 +20,13 @@
 // A few threads kept for the passes of one compiler. Starting a thread costs tens of
 // microseconds (far more in a virtual machine), as much as sizing a thousand lines, so
 // the threads started for the first pass wait for the second, and for the next
-// compilation, instead of ending. They wait asleep, never spinning: a spin would burn the
-// time of the other programs of a busy machine, and of this one's own calling thread.
+// compilation, instead of ending. They wait asleep, but for two short waits where being
+// woken would cost more than waiting (a wake takes 30 to 150 µs): a thread told that the
+// next run comes Soon, the next step of the same pass, waits awake for it up to 50 µs
+// (kNextSpin); a caller whose helpers were all awake, and so end about when it does,
+// waits awake up to 20 µs (kEndSpin) for them to finish. Then they sleep: a longer spin
+// would burn the time of the other programs of a busy machine, and of this one's own
+// calling thread.
 //
 // The pieces of a run go to whichever thread asks first, each thread asking for its own
 // piece first (its lines are still in its core's cache from the run before). The calling
