@@ -13,6 +13,8 @@ struct OffsetsCase {
     size_t marked;  // lines marked before Close, as after a stop; the rest make no bytes
 };
 
+void PrintTo(const OffsetsCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<uint32_t> Repeat(std::vector<uint32_t> pattern, size_t times) {
     std::vector<uint32_t> out;
     for (size_t k = 0; k < times; ++k) out.insert(out.end(), pattern.begin(), pattern.end());
@@ -68,7 +70,9 @@ TEST_P(LineOffsetsTest, AgreesWithAPlainListOfOffsets) {
     for (size_t i = 0; i <= c.sizes.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "line " << i);
         EXPECT_EQ(offsets.Offset(i), begin[i]);
-        if (i < c.sizes.size()) EXPECT_EQ(offsets.Size(i), size[i]);
+        if (i < c.sizes.size()) {
+            EXPECT_EQ(offsets.Size(i), size[i]);
+        }
     }
     const int lines = static_cast<int>(c.sizes.size());
     // Every offset of the code and one past it, over every line and over a few ranges.
