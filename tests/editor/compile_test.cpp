@@ -122,10 +122,7 @@ private slots:
         breakpoints->toggle(50000);
         LongCommandProbe probe(w.window.get(), other);
         QCOMPARE(w->CompileDocument(), compiles);
-        QVERIFY(probe.turned);
-        QVERIFY(probe.busy);
-        QVERIFY(!probe.closed);
-        QCOMPARE(probe.status, kCloseWaits);
+        QVERIFY2(probe.closePutOff(), qPrintable(probe.status));
         QVERIFY(w->isVisible());
         QCOMPARE(w->EditorText(), text.join(QLatin1Char('\n')));
         QVERIFY(!QApplication::overrideCursor());

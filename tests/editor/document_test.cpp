@@ -552,10 +552,7 @@ private slots:
             w->findChild<QAction*>(QStringLiteral("OpenFromOtherAssembler1"))->trigger();
         else
             w->OpenDocument();
-        QVERIFY(probe.turned);
-        QVERIFY(probe.busy);
-        QVERIFY(!probe.closed);
-        QCOMPARE(probe.status, kCloseWaits);
+        QVERIFY2(probe.closePutOff(), qPrintable(probe.status));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w->isVisible());
         QCOMPARE(w->statusBar()->currentMessage(), kCloseWaits);
@@ -625,10 +622,7 @@ private slots:
             w.dialogs.yesNo = {true};  // yes, to UTF-8
         LongCommandProbe probe(w.window.get(), other);
         QVERIFY(w->SaveDocument());
-        QVERIFY(probe.turned);
-        QVERIFY(probe.busy);
-        QVERIFY(!probe.closed);
-        QCOMPARE(probe.status, kCloseWaits);
+        QVERIFY2(probe.closePutOff(), qPrintable(probe.status));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w->isVisible());
         QCOMPARE(w->EditorText(), lines.join(QLatin1Char('\n')));

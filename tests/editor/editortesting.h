@@ -207,6 +207,10 @@ public:
     bool closed = false;  // what the close returned
     QString status;  // the status bar's message just after the close
 
+    // The close came while the command ran, under a busy cursor, and was put off with a word
+    // in the status bar.
+    bool closePutOff() const { return turned && busy && !closed && status == kCloseWaits; }
+
     LongCommandProbe(TForm1* window, const QString& file)
     {
         QTimer::singleShot(0, &context, [this, window, file] {

@@ -413,10 +413,7 @@ private slots:
         w.dialogs.unsaved = {UnsavedAnswer::Cancel};
         LongCommandProbe probe(w.window.get(), other);
         QTest::keyClick(w->Memo2, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(probe.turned);
-        QVERIFY(probe.busy);
-        QVERIFY(!probe.closed);
-        QCOMPARE(probe.status, kCloseWaits);
+        QVERIFY2(probe.closePutOff(), qPrintable(probe.status));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w->isVisible());
         QVERIFY(w.dialogs.questions.isEmpty());
