@@ -27,7 +27,7 @@ TEST(ListingTest, EveryLineWithItsAddressBytesAndTStates)
     EXPECT_EQ(Listing(compiler, LineList(lines)),
               "   1  0000                      ; a comment\n"
               "   2  000A  =                   TEN\tEQU 10\n"
-              "   3  0000                      \tORG #8000\n"
+              "   3  8000                      \tORG #8000\n"
               "   4  8000  3E 0A            7  START\tLD A,TEN\n"
               "   5  8002  10 FE         13/8  LOOP\tDJNZ LOOP\n"
               "   6  8004  ED B0        21/16  \tLDIR\n"
@@ -38,6 +38,24 @@ TEST(ListingTest, EveryLineWithItsAddressBytesAndTStates)
               "   9  800F  00 00 00 00         \tDEFS 4\n"
               "  10  -0005  =                   NEG\tEQU 0-5\n"
               "  11  8013  C8            11/5  \tRET Z\n");
+}
+
+// An ORG line shows the address the next byte gets: its value plus the bytes before it,
+// at the end of the source too, however the source is shared among threads.
+TEST(ListingTest, AnOrgLineShowsTheAddressItSets)
+{
+    const std::vector<std::string> lines = {"\tNOP", "\tORG 32768", "\tNOP", "\tORG 40000"};
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        ZXCompiler compiler;
+        SpreadOverThreads(compiler, threads);
+        ASSERT_EQ(CompileLines(compiler, lines).back(), msg::kCodeDone);
+        EXPECT_EQ(Listing(compiler, LineList(lines)),
+                  "   1  0000  00               4  \tNOP\n"
+                  "   2  8001                      \tORG 32768\n"
+                  "   3  8001  00               4  \tNOP\n"
+                  "   4  9C42                      \tORG 40000\n");
+    }
 }
 
 TEST(ListingTest, PartsSideBySideGiveTheSameText)
