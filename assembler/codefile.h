@@ -8,7 +8,11 @@
 #include "readfile.h"
 #include "writefile.h"
 
-// The code file: the first length bytes of code, untranslated, nothing else. Like any
-// compiler's output it is rebuilt from its source at will, so it is not forced to disk.
+// Like any compiler's output a code file is rebuilt from its source at will, so it is not
+// forced to disk.
+inline constexpr WriteOptions kCodeFileOptions{.durable = false};
+
+// The code file: the first length bytes of code, untranslated, nothing else.
 bool WriteCodeFile(const std::string& path, const std::vector<uint8_t>& code, int32_t length,
-                   std::string& error, WriteOptions options = {.durable = false});
+                   std::string& error, WriteOptions options = kCodeFileOptions,
+                   FileFault* fault = nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "filefault.h"
 #include "reasons.h"
 
 namespace convert {
@@ -28,6 +29,7 @@ std::string NoteText(const Note& note);
 struct Result {
     ReadFailure failure = ReadFailure::None;
     std::string failureReason;       // the system's words for Unreadable
+    FileFault readFault;             // the same, for a caller that words it itself
     std::vector<std::string> lines;  // the Kovrask source
     std::string lineEnd = "\n";      // as the source ends its lines
     bool byteOrderMark = false;      // the source began with UTF-8's, and so does Text()

@@ -578,11 +578,13 @@ Result ConvertText(std::string text, const std::string& path) { return Converter
 
 Result ConvertFile(const std::string& path) {
     std::string bytes, reason;
-    const ReadFailure failure = ReadWholeFile(path, kMaxFileBytes, bytes, reason);
+    FileFault fault;
+    const ReadFailure failure = ReadWholeFile(path, kMaxFileBytes, bytes, reason, &fault);
     if (failure != ReadFailure::None) {
         Result result;
         result.failure = failure;
         result.failureReason = reason;
+        result.readFault = fault;
         return result;
     }
     return ConvertText(std::move(bytes), path);

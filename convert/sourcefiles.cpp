@@ -10,14 +10,15 @@ namespace convert {
 
 namespace fs = std::filesystem;
 
-ReadFailure ReadWholeFile(const fs::path& path, size_t maxBytes, std::string& bytes, std::string& reason) {
+ReadFailure ReadWholeFile(const fs::path& path, size_t maxBytes, std::string& bytes, std::string& reason,
+                          FileFault* fault) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found) return ReadFailure::NotFound;
     if (status.type() == fs::file_type::directory) return ReadFailure::IsDirectory;
     if (status.type() == fs::file_type::regular && fs::file_size(path, ec) > maxBytes && !ec)
         return ReadFailure::TooLarge;
-    if (!ReadFileBytes(path.string(), bytes, reason, maxBytes)) {
+    if (!ReadFileBytes(path.string(), bytes, reason, maxBytes, fault)) {
         bytes.clear();
         return ReadFailure::Unreadable;
     }

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "convert.h"
+#include "filefault.h"
 
 namespace convert {
 
-// Reads a whole file; on failure the kind, and for Unreadable the system's reason.
+// Reads a whole file; on failure the kind, and for Unreadable the system's reason (and its
+// kind in fault, when given).
 ReadFailure ReadWholeFile(const std::filesystem::path& path, size_t maxBytes, std::string& bytes,
-                          std::string& reason);
+                          std::string& reason, FileFault* fault = nullptr);
 
 // Text, as far as a converter can tell: no NUL byte (every binary format has them).
 bool LooksLikeText(std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include "codefile.h"
 #include "debugcontroller.h"
+#include "filefaulttexts.h"
 #include "livecheck.h"
 #include "source.h"
 #include "unit1.h"
@@ -169,9 +170,9 @@ void TForm1::SaveCode()
     if (path.isEmpty())
         return;
     std::string error;
+    FileFault fault;
     if (!WriteCodeFile(QFile::encodeName(path).toStdString(), compiler.code, compiler.codeLength,
-                       error))
+                       error, kCodeFileOptions, &fault))
         dialogs->showError(this, QStringLiteral("Не удалось сохранить код в файл «%1»: %2")
-                                     .arg(QDir::toNativeSeparators(path),
-                                          QString::fromLocal8Bit(error.c_str())));
+                                     .arg(QDir::toNativeSeparators(path), FileFaultReason(fault)));
 }

@@ -3,6 +3,7 @@
 #include "tform1.h"
 
 #include "convert.h"
+#include "filefaulttexts.h"
 #include "unit1.h"
 
 #include <QAction>
@@ -30,7 +31,7 @@ QString FailureText(const convert::Result& result)
     case convert::ReadFailure::TooLarge: return QStringLiteral("файл больше 1 ГБ, это не исходный текст");
     case convert::ReadFailure::NotText: return QStringLiteral("это не текстовый файл");
     case convert::ReadFailure::TooManyLines: return QStringLiteral("после перевода в нём больше 16777216 строк");
-    case convert::ReadFailure::Unreadable: return QString::fromStdString(result.failureReason);
+    case convert::ReadFailure::Unreadable: return FileFaultReason(result.readFault);
     case convert::ReadFailure::None: break;
     }
     return {};

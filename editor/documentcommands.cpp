@@ -5,6 +5,7 @@
 #include "codefile.h"
 #include "debugcontroller.h"
 #include "edithistory.h"
+#include "filefaulttexts.h"
 #include "linechanges.h"
 #include "livecheck.h"
 #include "source.h"
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -171,24 +173,23 @@ bool TForm1::LoadDocument(const QString& path)
                                      .arg(QDir::toNativeSeparators(path), reason));
         return false;
     };
+    const QString tooLarge = QStringLiteral("файл больше 1 ГБ, это не исходный текст");
     if (info.isDir())
         return failed(QStringLiteral("это папка, а не файл"));
     if (info.size() > static_cast<qint64>(SourceBuffer::kMaxBytes))
-        return failed(QStringLiteral("файл больше 1 ГБ, это не исходный текст"));
+        return failed(tooLarge);
     DecodedSource decoded;
     QString error;
     auto read = [&] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = file.errorString();
+        // Read by the file library rather than QFile, whose reasons are English only.
+        std::string bytes, english;
+        FileFault fault;
+        if (!ReadFileBytes(QFile::encodeName(path).toStdString(), bytes, english, SourceBuffer::kMaxBytes, &fault)) {
+            // Grown past the limit since, or a device without an end.
+            error = fault.kind == FileFault::Kind::System && fault.code == EFBIG ? tooLarge : FileFaultReason(fault);
             return false;
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            error = file.errorString();
-            return false;
-        }
-        return DecodeSource(bytes, decoded, error);
+        return DecodeSource(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), decoded, error);
     };
     if (!(info.size() > kThreadedRead ? WhilePainting(read) : read()))
         return failed(error);
@@ -241,12 +242,13 @@ bool TForm1::WriteDocument(const QString& path)
     };
     QByteArray bytes;
     std::string reason;
+    FileFault fault;
     const std::string file = QFile::encodeName(path).toStdString();
     // Qt 6.4's QSaveFile renames its temporary file into place even when the buffered write
     // failed at commit (a full disk), so the shared writer of the code files does this too.
     auto write = [&] {
         return WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                   reason);
+                                   reason, {}, &fault);
     };
     const std::shared_ptr<const CheckInput> kept = KeptLines();
     bool encoded = false;
@@ -261,7 +263,7 @@ bool TForm1::WriteDocument(const QString& path)
             return encoded && write();
         });
         if (encoded)
-            return written || failed(QString::fromLocal8Bit(reason.c_str()));
+            return written || failed(FileFaultReason(fault));
     } else if (kept) {
         encoded = KeptLinesBytes(*kept, encoding, byteOrderMark, bytes);
     }
@@ -280,7 +282,7 @@ bool TForm1::WriteDocument(const QString& path)
             return failed(error);
     }
     if (!write())
-        return failed(QString::fromLocal8Bit(reason.c_str()));
+        return failed(FileFaultReason(fault));
     if (target != encoding) {
         encoding = target;
         byteOrderMark = false;

@@ -137,7 +137,7 @@ bool WidgetEditorDialogs::startDetached(const QString& program, const QStringLis
     process.setArguments(arguments);
     if (process.startDetached())
         return true;
-    error = process.errorString();
+    error = ProgramStartFailure(program);
     return false;
 }
 

@@ -49,11 +49,11 @@ public:
     // Yes or no; closing the box counts as no.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
     // Starts program with the arguments, each one argument (no shell), as a process of its
-    // own that outlives the window; false with the system's reason when it does not start.
+    // own that outlives the window; false with the reason, in Russian, when it does not start.
     virtual bool startDetached(const QString& program, const QStringList& arguments,
                                QString& error) = 0;
     // Starts the emulator of Run in place of the one started before, watched as it starts
-    // (EmulatorRun::Start); false with the system's reason. Dialogs that start nothing for
+    // (EmulatorRun::Start); false with the reason, in Russian. Dialogs that start nothing for
     // real (a test's) have it recorded as startDetached.
     virtual bool startEmulator(EmulatorRun& run, const QString& program, const QStringList& arguments,
                                QString& error)

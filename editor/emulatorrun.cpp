@@ -2,10 +2,12 @@
 // its process watched for an early failure, ended when it is replaced or the window goes.
 #include "emulatorrun.h"
 
+#include "filefaulttexts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -15,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -44,6 +48,21 @@ void SweepFolders(const QString& tempPath)
 
 }  // namespace
 
+QString ProgramStartFailure(const QString& program)
+{
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return SystemErrorText(ENOENT);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (stat(name.constData(), &st) != 0 || access(name.constData(), X_OK) != 0)
+        return SystemErrorText(errno);
+    if (!S_ISREG(st.st_mode))
+        return SystemErrorText(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    // The file may run, yet did not: no format the system runs, or no room for a process.
+    return QStringLiteral("система не смогла запустить этот файл");
+}
+
 EmulatorRun::EmulatorRun(QObject* parent)
     : QObject(parent)
 {
@@ -52,30 +71,33 @@ EmulatorRun::EmulatorRun(QObject* parent)
 EmulatorRun::~EmulatorRun()
 {
     End();
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
     if (folderLock >= 0)
         close(folderLock);
 }
 
 bool EmulatorRun::MakeFolder(const QString& tempPath, QString& error)
 {
-    if (folder)
+    if (!folder.isEmpty())
         return true;
     SweepFolders(tempPath);
-    auto made = std::make_unique<QTemporaryDir>(tempPath + QStringLiteral("/kovrask-run-XXXXXX"));
-    if (!made->isValid()) {
-        error = made->errorString();
+    // mkdtemp rather than QTemporaryDir, whose reason is English only.
+    QByteArray made = QFile::encodeName(tempPath + QStringLiteral("/kovrask-run-XXXXXX"));
+    if (mkdtemp(made.data()) == nullptr) {
+        error = SystemErrorText(errno);
         return false;
     }
-    folderLock = open(QFile::encodeName(made->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderLock = open(made.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderLock >= 0)
         flock(folderLock, LOCK_EX | LOCK_NB);
-    folder = std::move(made);
+    folder = QFile::decodeName(made);
     return true;
 }
 
 QString EmulatorRun::FilePath(const QString& name) const
 {
-    return folder ? folder->filePath(name) : QString();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
 bool EmulatorRun::Start(const QString& program, const QStringList& arguments, QString& error)
@@ -108,7 +130,7 @@ bool EmulatorRun::Start(const QString& program, const QStringList& arguments, QS
     });
     process->start();
     if (!process->waitForStarted()) {
-        error = process->errorString();
+        error = ProgramStartFailure(program);
         watching = false;
         delete process;
         process = nullptr;

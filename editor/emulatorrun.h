@@ -5,10 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class QProcess;
-class QTemporaryDir;
+
+// Why program did not start, in Russian: QProcess tells it in English only, so the file
+// itself is asked.
+QString ProgramStartFailure(const QString& program);
 
 class EmulatorRun : public QObject {
     Q_OBJECT
@@ -21,12 +22,13 @@ public:
     ~EmulatorRun() override;  // the emulator ends, the folder goes
 
     // Makes the folder of the snapshots in tempPath (kovrask-run-XXXXXX), first removing the
-    // ones that editors killed before they could tidy up left there. False with the reason.
+    // ones that editors killed before they could tidy up left there. False with the reason,
+    // in Russian.
     bool MakeFolder(const QString& tempPath, QString& error);
     QString FilePath(const QString& name) const;
 
     // Starts program with the arguments (no shell) in place of the emulator started before,
-    // which ends, and watches it. False with the system's reason when it does not start.
+    // which ends, and watches it. False with the reason, in Russian, when it does not start.
     bool Start(const QString& program, const QStringList& arguments, QString& error);
 
 signals:
@@ -37,7 +39,7 @@ signals:
 private:
     void End();
 
-    std::unique_ptr<QTemporaryDir> folder;
+    QString folder;  // removed with all in it when the run goes
     int folderLock = -1;  // held while the folder is in use, so that no other editor sweeps it
     QProcess* process = nullptr;
     QByteArray output;  // what the emulator printed while it was watched

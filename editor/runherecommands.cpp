@@ -6,6 +6,7 @@
 #include "launch.h"
 #include "programimage.h"
 #include "runherewindow.h"
+#include "spectrumfaulttexts.h"
 
 #include <QAction>
 #include <QFrame>
@@ -18,11 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString FromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The button's picture: a window whose screen shows the Spectrum's stripes, with a green
 // "play" triangle in front: the program runs here, in Kovrask.
@@ -101,8 +97,10 @@ bool TForm1::StartInRunHere(const spectrum::ProgramImage& image, const QString& 
     std::vector<uint8_t> rom;
     spectrum::ProgramStart start;
     std::string error;
-    if (!spectrum::ReadRom(romPath, rom, error) || !spectrum::PrepareProgramStart(image, rom, start, error)) {
-        dialogs->showError(this, failure + FromLocal(error));
+    spectrum::SpectrumFault fault;
+    if (!spectrum::ReadRom(romPath, rom, error, &fault)
+        || !spectrum::PrepareProgramStart(image, rom, start, error, &fault)) {
+        dialogs->showError(this, failure + SpectrumFaultText(fault));
         return false;
     }
     const bool first = runHereWindow_ == nullptr;

@@ -2,11 +2,13 @@
 #include "tform1.h"
 
 #include "emulator.h"
-#include "livecheck.h"
 #include "emulatorrun.h"
+#include "filefaulttexts.h"
+#include "livecheck.h"
 #include "placementtexts.h"
 #include "programimage.h"
 #include "source.h"
+#include "spectrumfaulttexts.h"
 #include "tape.h"
 #include "unit1.h"
 
@@ -19,11 +21,6 @@ namespace {
 std::string LocalPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-QString FromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -70,9 +67,14 @@ void TForm1::SaveTape()
     options.name = choice.name.isEmpty() ? defaultName : choice.name.toStdString();
     options.withLoader = choice.withLoader;
     std::string error;
-    if (!spectrum::WriteTape(LocalPath(path), image, options, error))
+    spectrum::SpectrumFault fault;
+    if (!spectrum::WriteTape(LocalPath(path), image, options, error, &fault)) {
+        // The lead names the file already.
+        const QString reason = fault.kind == spectrum::SpectrumFault::Kind::File ? FileFaultReason(fault.file)
+                                                                                  : SpectrumFaultText(fault);
         dialogs->showError(this, QStringLiteral("Не удалось сохранить ленту в файл «%1»: %2")
-                                     .arg(QDir::toNativeSeparators(path), FromLocal(error)));
+                                     .arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 void TForm1::RunProgram()
@@ -106,18 +108,19 @@ void TForm1::RunProgram()
     const QString snapshot = emulatorRun->FilePath(QStringLiteral("run.z80"));
     std::vector<std::string> command;
     std::string error;
-    if (!spectrum::PrepareRun(image, LocalPath(snapshot), command, error)) {
-        if (error == spectrum::kNoEmulatorMessage)
+    spectrum::SpectrumFault fault;
+    if (!spectrum::PrepareRun(image, LocalPath(snapshot), command, error, &fault)) {
+        if (fault.kind == spectrum::SpectrumFault::Kind::NoEmulator)
             dialogs->showMessage(this, QStringLiteral("Эмулятор ZX Spectrum не найден. Установите "
                                                       "пакет Debian fuse-emulator-sdl (или "
                                                       "fuse-emulator-gtk): в нём эмулятор Fuse."));
-        else if (error == spectrum::kNoRomMessage)
+        else if (fault.kind == spectrum::SpectrumFault::Kind::NoRom)
             dialogs->showMessage(this, QStringLiteral("ПЗУ Spectrum 48K не найдено. Установите "
                                                       "пакет Debian opense-basic: в нём свободное "
                                                       "ПЗУ /usr/share/spectrum-roms/opense.rom."));
         else
             dialogs->showError(this, QStringLiteral("Не удалось запустить программу: ")
-                                         + FromLocal(error));
+                                         + SpectrumFaultText(fault));
         return;
     }
     const QString program = QFile::decodeName(command.front().c_str());

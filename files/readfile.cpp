@@ -7,31 +7,32 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+namespace {
+
+bool Fail(int code, std::string& error, FileFault* fault) {
+    const FileFault found = FileFault::FromErrno(code);
+    error = FileFaultText(found);
+    if (fault != nullptr) *fault = found;
+    return false;
+}
+
+}  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,
-                   size_t maxBytes) {
+                   size_t maxBytes, FileFault* fault) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool read = ReadFileBytes(fd, bytes, error, maxBytes);
+    if (fd < 0) return Fail(errno, error, fault);
+    const bool read = ReadFileBytes(fd, bytes, error, maxBytes, fault);
     close(fd);
     return read;
 }
 
-bool ReadFileBytes(int fd, std::string& bytes, std::string& error, size_t maxBytes) {
+bool ReadFileBytes(int fd, std::string& bytes, std::string& error, size_t maxBytes, FileFault* fault) {
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = std::strerror(EISDIR);
-        return false;
-    }
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return Fail(EISDIR, error, fault);
     bytes.clear();
-    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes) {
-        error = std::strerror(EFBIG);
-        return false;
-    }
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes) return Fail(EFBIG, error, fault);
     // A regular file is read straight into place in one go; the loop only goes on past its
     // size for a file that grows meanwhile or a device without a size.
     size_t chunk = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
@@ -47,16 +48,14 @@ bool ReadFileBytes(int fd, std::string& bytes, std::string& error, size_t maxByt
         if (n < 0) {
             bytes.resize(used);
             if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            return false;
+            return Fail(errno, error, fault);
         }
         bytes.resize(used + static_cast<size_t>(n));
         if (n == 0) break;
         if (bytes.size() > maxBytes) {
             // The file grew, or is a device without an end.
             bytes.clear();
-            error = std::strerror(EFBIG);
-            return false;
+            return Fail(EFBIG, error, fault);
         }
         chunk = size_t{1} << 16;
     }

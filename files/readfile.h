@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
-// Reads a whole file as bytes; false with the reason in error. A file (or a device that
-// never ends, such as /dev/zero) longer than maxBytes is refused without reading it all.
+#include "filefault.h"
+
+// Reads a whole file as bytes; false with the reason in error (and its kind in fault, when
+// given). A file (or a device that never ends, such as /dev/zero) longer than maxBytes is
+// refused (EFBIG) without reading it all.
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,
-                   size_t maxBytes = SIZE_MAX);
+                   size_t maxBytes = SIZE_MAX, FileFault* fault = nullptr);
 // The same from a descriptor open for reading, which stays open.
-bool ReadFileBytes(int fd, std::string& bytes, std::string& error, size_t maxBytes = SIZE_MAX);
+bool ReadFileBytes(int fd, std::string& bytes, std::string& error, size_t maxBytes = SIZE_MAX,
+                   FileFault* fault = nullptr);
 
 // A regular file's bytes mapped read-only, followed by at least `slack` bytes that read
 // as zero: no copy, and the kernel maps the pages it already caches, where reading them

@@ -125,10 +125,9 @@ bool Temporary::Link(const std::string& name) const {
     return linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool Temporary::Commit(const std::string& leaf, bool replacing, bool swap, std::string& error) {
+bool Temporary::Commit(const std::string& leaf, bool replacing, bool swap) {
     auto failed = [&] {
         const int code = errno;
-        error = std::strerror(code);
         Discard();
         errno = code;
         return false;

@@ -20,8 +20,8 @@ public:
     // Puts it in leaf's place: an unnamed file is linked in under leaf when leaf is missing,
     // else (and for a named one) renamed over leaf. swap exchanges the two instead and then
     // removes the old file, which spares ext4 writing the new one out at once. False with
-    // the reason in error; leaf is then as it was.
-    bool Commit(const std::string& leaf, bool replacing, bool swap, std::string& error);
+    // errno set; leaf is then as it was.
+    bool Commit(const std::string& leaf, bool replacing, bool swap);
 
 private:
     bool CreateNamed(const std::string& leaf);

@@ -21,8 +21,10 @@
 
 namespace {
 
-bool Fail(std::string& error, int code) {
-    error = std::strerror(code);
+bool WriteAllTo(int fd, std::string_view bytes, FileFault& fault);
+
+bool Fail(FileFault& fault, int code) {
+    fault = FileFault::FromErrno(code);
     return false;
 }
 
@@ -76,12 +78,12 @@ bool ReadLink(const std::string& path, std::string& to) {
 }
 
 // Follows symbolic links one at a time, as the kernel would, to the entry they end at.
-bool Resolve(const std::string& path, Target& target, std::string& error) {
+bool Resolve(const std::string& path, Target& target, FileFault& fault) {
     std::string at = path;
     for (int hop = 0; hop <= 40; ++hop) {
         target.path = at;
         if (lstat(at.c_str(), &target.st) != 0) {
-            if (errno != ENOENT) return Fail(error, errno);
+            if (errno != ENOENT) return Fail(fault, errno);
             target.kind = Kind::Missing;
             return true;
         }
@@ -103,14 +105,16 @@ bool Resolve(const std::string& path, Target& target, std::string& error) {
         // could lead our write into a file of ours with a link of theirs.
         struct stat folder {};
         if (stat(FolderOf(at).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
-            target.st.st_uid != geteuid() && target.st.st_uid != folder.st_uid)
-            return Fail(error, EACCES);
+            target.st.st_uid != geteuid() && target.st.st_uid != folder.st_uid) {
+            fault = {FileFault::Kind::ForeignLink, EACCES};
+            return false;
+        }
         std::string to;
-        if (!ReadLink(at, to)) return Fail(error, errno);
-        if (to.empty()) return Fail(error, ENOENT);
+        if (!ReadLink(at, to)) return Fail(fault, errno);
+        if (to.empty()) return Fail(fault, ENOENT);
         at = to.front() == '/' ? to : FolderOf(at) + "/" + to;
     }
-    return Fail(error, ELOOP);
+    return Fail(fault, ELOOP);
 }
 
 // A write past the process's file size limit would end it by SIGXFSZ.
@@ -119,15 +123,15 @@ bool WithinSizeLimit(size_t size) {
     return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur;
 }
 
-bool WriteAt(int fd, std::string_view bytes, std::string& error) {
+bool WriteAt(int fd, std::string_view bytes, FileFault& fault) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Fail(error, errno);
+            return Fail(fault, errno);
         }
-        if (n == 0) return Fail(error, ENOSPC);
+        if (n == 0) return Fail(fault, ENOSPC);
         done += static_cast<size_t>(n);
     }
     return true;
@@ -161,99 +165,97 @@ bool TakeOver(int fd, const Target& old) {
 
 // Another writer of ours rewriting the same file in place holds it for as long as that
 // takes; the two must not mix.
-bool LockForRewrite(int fd, std::string& error) {
+bool LockForRewrite(int fd, FileFault& fault) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK) return true;  // a file system without locks
         const timespec pause{0, 20'000'000};
         nanosleep(&pause, nullptr);
     }
-    error = "another program holds the file locked";
+    fault = {FileFault::Kind::Locked, EWOULDBLOCK};
     return false;
 }
 
 // A regular file rewritten where it is, so that all its names keep it. The room for the
 // whole text is reserved first: a full disk or quota then fails before a byte changes.
 bool Rewrite(int fd, const struct stat& st, std::string_view bytes, const WriteOptions& options,
-             std::string& error) {
-    if (!WithinSizeLimit(bytes.size())) return Fail(error, EFBIG);
-    if (!LockForRewrite(fd, error)) return false;
+             FileFault& fault) {
+    if (!WithinSizeLimit(bytes.size())) return Fail(fault, EFBIG);
+    if (!LockForRewrite(fd, fault)) return false;
     const auto size = static_cast<off_t>(bytes.size());
     if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
-        if (errno != EOPNOTSUPP && errno != ENOSYS) return Fail(error, errno);
+        if (errno != EOPNOTSUPP && errno != ENOSYS) return Fail(fault, errno);
         // Overwriting what is there takes no new room; growing it might fail halfway.
         if (size > st.st_size) {
-            error = "the file is written in place (it has other names, or a folder or owner that "
-                    "allow no new file) and its file system cannot reserve the room first";
+            fault = {FileFault::Kind::NoRoomReserved, ENOSPC};
             return false;
         }
     }
-    if (!WriteAt(fd, bytes, error)) return false;
-    if (size < st.st_size && ftruncate(fd, size) != 0) return Fail(error, errno);
-    if (options.durable && fsync(fd) != 0) return Fail(error, errno);
+    if (!WriteAt(fd, bytes, fault)) return false;
+    if (size < st.st_size && ftruncate(fd, size) != 0) return Fail(fault, errno);
+    if (options.durable && fsync(fd) != 0) return Fail(fault, errno);
     return true;
 }
 
 // Opens what the path names, as it is, and writes it: a device, FIFO or terminal in one
 // stream, a regular file (reached through /proc, or kept for its names) in place.
 bool WriteDirectly(const std::string& path, std::string_view bytes, const WriteOptions& options,
-                   std::string& error) {
+                   FileFault& fault) {
     const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (options.waitForReader ? 0 : O_NONBLOCK);
     Descriptor fd(open(path.c_str(), flags));
     if (fd.get() < 0) {
         struct stat st {};
         if (errno == ENXIO && stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-            error = "nothing reads from this FIFO";
+            fault = {FileFault::Kind::NoReader, ENXIO};
             return false;
         }
-        return Fail(error, errno);
+        return Fail(fault, errno);
     }
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return Fail(error, errno);
+    if (fstat(fd.get(), &st) != 0) return Fail(fault, errno);
     if (S_ISREG(st.st_mode)) {
-        if (!Rewrite(fd.get(), st, bytes, options, error)) return false;
+        if (!Rewrite(fd.get(), st, bytes, options, fault)) return false;
     } else {
         if (!options.waitForReader) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-        if (!WriteAll(fd.get(), bytes, error)) return false;
-        if (options.durable && S_ISBLK(st.st_mode) && fsync(fd.get()) != 0) return Fail(error, errno);
+        if (!WriteAllTo(fd.get(), bytes, fault)) return false;
+        if (options.durable && S_ISBLK(st.st_mode) && fsync(fd.get()) != 0) return Fail(fault, errno);
     }
-    if (!fd.Close()) return Fail(error, errno);
+    if (!fd.Close()) return Fail(fault, errno);
     return true;
 }
 
 // A new file in the folder takes the place of the old one (or of none).
-bool Replace(const Target& target, std::string_view bytes, const WriteOptions& options, std::string& error) {
+bool Replace(const Target& target, std::string_view bytes, const WriteOptions& options, FileFault& fault) {
     const std::string leaf = LeafOf(target.path);
-    if (leaf.empty() || leaf == "." || leaf == "..") return Fail(error, EISDIR);
-    if (!WithinSizeLimit(bytes.size())) return Fail(error, EFBIG);
+    if (leaf.empty() || leaf == "." || leaf == "..") return Fail(fault, EISDIR);
+    if (!WithinSizeLimit(bytes.size())) return Fail(fault, EFBIG);
     const bool replacing = target.kind == Kind::Regular;
     const std::string folder = FolderOf(target.path);
     // A folder that may be written but not read still takes the file; only its sync is lost.
     int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return Fail(error, errno);
+    if (dirFd < 0) return Fail(fault, errno);
     Descriptor dir(dirFd);
     Temporary temp;
     if (!temp.Create(dir.get(), leaf)) {
         if (replacing && (errno == EACCES || errno == EPERM))
-            return WriteDirectly(target.path, bytes, options, error);
-        return Fail(error, errno);
+            return WriteDirectly(target.path, bytes, options, fault);
+        return Fail(fault, errno);
     }
-    if (replacing && !TakeOver(temp.fd(), target)) return WriteDirectly(target.path, bytes, options, error);
-    if (!WriteAt(temp.fd(), bytes, error)) return false;
-    if (options.durable && fsync(temp.fd()) != 0) return Fail(error, errno);
-    if (!temp.Commit(leaf, replacing, replacing && !options.durable, error)) {
+    if (replacing && !TakeOver(temp.fd(), target)) return WriteDirectly(target.path, bytes, options, fault);
+    if (!WriteAt(temp.fd(), bytes, fault)) return false;
+    if (options.durable && fsync(temp.fd()) != 0) return Fail(fault, errno);
+    if (!temp.Commit(leaf, replacing, replacing && !options.durable)) {
         // A file mounted over (a container's /etc/hosts) cannot be renamed over.
-        if (errno == EBUSY && replacing) return WriteDirectly(target.path, bytes, options, error);
-        return false;
+        if (errno == EBUSY && replacing) return WriteDirectly(target.path, bytes, options, fault);
+        return Fail(fault, errno);
     }
     if (options.durable) fsync(dir.get());  // the rename too survives a power cut
     return true;
 }
 
-}  // namespace
-
-bool WriteAll(int fd, std::string_view bytes, std::string& error) {
+// Writes all of bytes to an open pipe, terminal or device (WriteAll).
+bool WriteAllTo(int fd, std::string_view bytes, FileFault& fault) {
     // SIGPIPE is held back while writing; one this write raised is taken, so that the
     // broken pipe is only an error.
     sigset_t pipe {}, before {}, pending {};
@@ -282,26 +284,47 @@ bool WriteAll(int fd, std::string_view bytes, std::string& error) {
         sigtimedwait(&pipe, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (failure != 0) return Fail(error, failure);
+    if (failure != 0) return Fail(fault, failure);
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
-                         const WriteOptions& options) {
-    if (path.empty()) return Fail(error, ENOENT);
+// WriteFileAtomically with the fault alone.
+bool WriteWhole(const std::string& path, std::string_view bytes, const WriteOptions& options, FileFault& fault) {
+    if (path.empty()) return Fail(fault, ENOENT);
     Target target;
-    if (!Resolve(path, target, error)) return false;
+    if (!Resolve(path, target, fault)) return false;
     switch (target.kind) {
     case Kind::Folder:
-        return Fail(error, EISDIR);
+        return Fail(fault, EISDIR);
     case Kind::Other:
     case Kind::Opened:
-        return WriteDirectly(target.path, bytes, options, error);
+        return WriteDirectly(target.path, bytes, options, fault);
     case Kind::Regular:
-        if (target.st.st_nlink > 1) return WriteDirectly(target.path, bytes, options, error);
-        return Replace(target, bytes, options, error);
+        if (target.st.st_nlink > 1) return WriteDirectly(target.path, bytes, options, fault);
+        return Replace(target, bytes, options, fault);
     case Kind::Missing:
         break;
     }
-    return Replace(target, bytes, options, error);
+    return Replace(target, bytes, options, fault);
+}
+
+// The public functions give the English text, and the fault where asked.
+bool Report(bool written, const FileFault& found, std::string& error, FileFault* fault) {
+    if (written) return true;
+    error = FileFaultText(found);
+    if (fault != nullptr) *fault = found;
+    return false;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes, std::string& error, FileFault* fault) {
+    FileFault found;
+    return Report(WriteAllTo(fd, bytes, found), found, error, fault);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         const WriteOptions& options, FileFault* fault) {
+    FileFault found;
+    return Report(WriteWhole(path, bytes, options, found), found, error, fault);
 }

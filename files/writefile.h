@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "filefault.h"
+
 struct WriteOptions {
     // Forced to disk before it takes the old file's place, so that it survives a power cut.
     bool durable = true;
@@ -22,11 +24,11 @@ struct WriteOptions {
 //   links; one owned by someone whose file we could not make; one in a folder that takes
 //   no new files) is rewritten in place, once the room for the whole text is reserved;
 // - anything else (a device, a FIFO, a terminal, /dev/stdout) is written directly.
-// On failure returns false with the reason in error, and the old file is as it was (unless
-// the disk fails in the middle of a write in place).
+// On failure returns false with the reason in error (and its kind in fault, when given), and
+// the old file is as it was (unless the disk fails in the middle of a write in place).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
-                         const WriteOptions& options = {});
+                         const WriteOptions& options = {}, FileFault* fault = nullptr);
 
 // Writes all of bytes to an open pipe, terminal or device, however short each write is. A
 // reader that has gone is the error EPIPE, not a SIGPIPE that ends the program.
-bool WriteAll(int fd, std::string_view bytes, std::string& error);
+bool WriteAll(int fd, std::string_view bytes, std::string& error, FileFault* fault = nullptr);

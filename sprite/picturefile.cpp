@@ -6,9 +6,28 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
+
+// Qt's readers tell a file that cannot be opened in English only, or as one not found:
+// the system is asked first. Without waiting, should it be a FIFO.
+bool CanOpen(const QString& path, PictureFile& result)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    result.problem = PictureProblem::Unreadable;
+    result.fileFault = FileFault::FromErrno(errno);
+    result.reason = QString::fromStdString(FileFaultText(result.fileFault));
+    return false;
+}
 
 PictureFile readScreen(const QString& path)
 {
@@ -18,6 +37,7 @@ PictureFile readScreen(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         result.problem = PictureProblem::Unreadable;
         result.reason = file.errorString();
+        result.readerError = QImageReader::DeviceError;
         return result;
     }
     // One byte more than a screen is enough to tell a wrong size; a huge file is not read.
@@ -43,6 +63,8 @@ PictureFile readPicture(const QString& path)
         result.problem = PictureProblem::Missing;
         return result;
     }
+    if (!CanOpen(path, result))
+        return result;
     if (info.suffix().compare(QLatin1String("scr"), Qt::CaseInsensitive) == 0)
         return readScreen(path);
 
@@ -65,6 +87,7 @@ PictureFile readPicture(const QString& path)
     if (result.image.isNull()) {
         result.problem = PictureProblem::Unreadable;
         result.reason = reader.errorString();
+        result.readerError = reader.error();
         return result;
     }
     result.size = result.image.size();

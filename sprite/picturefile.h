@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
+
+#include "filefault.h"
 
 // The most pixels a picture may have: 40 million (a 2,000 × 2,000 photo has 4). Each is held
 // several times over while it is converted.
@@ -13,7 +16,8 @@ inline constexpr qint64 maxPicturePixels = 40'000'000;
 enum class PictureProblem {
     None,
     Missing,         // no file at the path, or a folder
-    Unreadable,      // the file cannot be opened or is not a picture Qt knows; see reason
+    Unreadable,      // the file cannot be opened (fileFault) or is not a picture Qt knows
+                     // (readerError); see reason
     TooLarge,        // size is more than maxPicturePixels
     NoPixels,        // a picture of width or height 0
     WrongScreenSize, // a .scr file that does not hold 6,912 bytes; fileSize says what it holds
@@ -22,7 +26,9 @@ enum class PictureProblem {
 struct PictureFile {
     QImage image;
     PictureProblem problem = PictureProblem::None;
-    QString reason;       // the reader's own words, for Unreadable
+    QString reason;       // the reader's own words, for Unreadable: English, for kovrask-sprite
+    FileFault fileFault;  // why the file cannot be opened
+    QImageReader::ImageReaderError readerError = QImageReader::UnknownError;
     QSize size;           // the picture's size as its header gives it
     qint64 fileSize = 0;  // for WrongScreenSize
     bool screen = false;  // read as a Spectrum screen

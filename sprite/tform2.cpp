@@ -1,6 +1,7 @@
 // The sprite window, its controls and commands.
 #include "tform2.h"
 
+#include "filefaulttexts.h"
 #include "picturefile.h"
 #include "spritecanvas.h"
 #include "spriteconversion.h"
@@ -28,6 +29,26 @@ int32_t spriteHeight = 4;
 TForm2* Form2 = nullptr;
 
 namespace {
+
+// Why a picture cannot be read, in Russian: the system's reason, or what the reader found.
+QString unreadableReason(const PictureFile& read)
+{
+    if (read.fileFault.kind != FileFault::Kind::NoFault)
+        return FileFaultReason(read.fileFault);
+    switch (read.readerError) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("файл не найден");
+    case QImageReader::DeviceError:
+        return QStringLiteral("файл не читается");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("такой формат рисунков не поддерживается");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("данные рисунка испорчены или неполны");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("неизвестная ошибка чтения");
+}
 
 // The window's outer size, frame included.
 constexpr QSize outerSize(273, 181);
@@ -191,7 +212,7 @@ void TForm2::OpenBitmap()
         problem = QStringLiteral("Файл не существует");
         break;
     case PictureProblem::Unreadable:
-        problem = QStringLiteral("Файл «%1» не удаётся прочитать как рисунок: %2").arg(name, read.reason);
+        problem = QStringLiteral("Файл «%1» не удаётся прочитать как рисунок: %2").arg(name, unreadableReason(read));
         break;
     case PictureProblem::TooLarge:
         problem = QStringLiteral("Рисунок «%1» слишком велик: %2 × %3 пикселей, а можно не больше %4 млн")
@@ -240,11 +261,13 @@ bool TForm2::WriteFile(const QString& path, const QByteArray& bytes)
 {
     // Written as every file of Kovrask: a failure leaves any old file whole.
     std::string error;
+    FileFault fault;
     if (!WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error)) {
+                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error, {},
+                             &fault)) {
         dialogs->showMessage(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удаётся записать файл «%1»: %2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.c_str())));
+                                 .arg(QDir::toNativeSeparators(path), FileFaultReason(fault)));
         return false;
     }
     return true;

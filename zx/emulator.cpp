@@ -68,23 +68,25 @@ std::vector<std::string> EmulatorCommand(const std::string& emulator, const std:
 }
 
 bool PrepareRun(const ProgramImage& image, const std::string& snapshotPath,
-                std::vector<std::string>& command, std::string& error) {
+                std::vector<std::string>& command, std::string& error, SpectrumFault* fault) {
+    using Kind = SpectrumFault::Kind;
     command.clear();
     if (std::filesystem::path(snapshotPath).extension() != ".z80") {
         error = "the snapshot for the emulator must be a .z80 file: " + snapshotPath;
-        return false;
+        if (fault != nullptr) fault->path = snapshotPath;
+        return Failed(fault, Kind::NotZ80Snapshot);
     }
     const std::string emulator = FindEmulator();
     if (emulator.empty()) {
         error = kNoEmulatorMessage;
-        return false;
+        return Failed(fault, Kind::NoEmulator);
     }
     const std::string rom = FindSpectrumRom();
     if (rom.empty()) {
         error = kNoRomMessage;
-        return false;
+        return Failed(fault, Kind::NoRom);
     }
-    if (!WriteSnapshot(snapshotPath, SnapshotFormat::Z80, image, rom, error)) return false;
+    if (!WriteSnapshot(snapshotPath, SnapshotFormat::Z80, image, rom, error, fault)) return false;
     command = EmulatorCommand(emulator, snapshotPath, rom);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "programimage.h"
+#include "spectrumfault.h"
 
 namespace spectrum {
 
@@ -44,8 +45,8 @@ std::vector<std::string> EmulatorCommand(const std::string& emulator, const std:
 // Everything Run needs: finds the emulator and a ROM, writes a Z80 snapshot to snapshotPath
 // (a file in a temporary place whose name ends in .z80: Fuse tells the formats apart by
 // the name) and gives the command to start. False with the reason, which names the
-// package to install when something is missing.
+// package to install when something is missing (and its kind in fault, when given).
 bool PrepareRun(const ProgramImage& image, const std::string& snapshotPath,
-                std::vector<std::string>& command, std::string& error);
+                std::vector<std::string>& command, std::string& error, SpectrumFault* fault = nullptr);
 
 }  // namespace spectrum

@@ -26,6 +26,7 @@ libspectrum_error KeepError(libspectrum_error error, const char* format, va_list
 
 Libspectrum api;
 std::string loadError;
+SpectrumFault::Kind loadFault = SpectrumFault::Kind::NoFault;
 
 void Load() {
     void* handle = nullptr;
@@ -34,6 +35,7 @@ void Load() {
     if (!handle) {
         loadError = "libspectrum cannot be loaded (install the Debian package libspectrum8): ";
         loadError += dlerror();
+        loadFault = SpectrumFault::Kind::LibraryMissing;
         return;
     }
     bool complete = true;
@@ -47,21 +49,26 @@ void Load() {
     const auto* majorLoss = static_cast<const int*>(dlsym(handle, "LIBSPECTRUM_FLAG_SNAPSHOT_MAJOR_INFO_LOSS"));
     if (!complete || !errorFunction || !majorLoss) {
         loadError = "the libspectrum found lacks functions this program needs";
+        loadFault = SpectrumFault::Kind::LibraryIncomplete;
         return;
     }
     *errorFunction = &KeepError;
     api.snapshotMajorInfoLoss = *majorLoss;
-    if (api.init() != LIBSPECTRUM_ERROR_NONE) loadError = "libspectrum failed to start: " + TakeLibspectrumError();
+    if (api.init() != LIBSPECTRUM_ERROR_NONE) {
+        loadError = "libspectrum failed to start: " + TakeLibspectrumError();
+        loadFault = SpectrumFault::Kind::LibraryNotStarted;
+    }
 }
 
 }  // namespace
 
-const Libspectrum* LoadLibspectrum(std::string& error) {
+const Libspectrum* LoadLibspectrum(std::string& error, SpectrumFault* fault) {
     static std::once_flag once;
     std::call_once(once, Load);
     lastError.clear();
     if (!loadError.empty()) {
         error = loadError;
+        Failed(fault, loadFault);
         return nullptr;
     }
     return &api;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "spectrumfault.h"
+
 namespace spectrum {
 
 // The functions as name (without the libspectrum_ prefix), in any order.
@@ -30,8 +32,8 @@ struct Libspectrum {
 
 // Loads and initialises libspectrum once; its messages go to TakeLibspectrumError.
 // Every call forgets the messages of earlier operations. nullptr, with the reason in
-// error, when the library cannot be loaded.
-const Libspectrum* LoadLibspectrum(std::string& error);
+// error (and its kind in fault, when given), when the library cannot be loaded.
+const Libspectrum* LoadLibspectrum(std::string& error, SpectrumFault* fault = nullptr);
 // The messages libspectrum reported on this thread since LoadLibspectrum ("unknown error"
 // when it said nothing).
 std::string TakeLibspectrumError();

@@ -4,8 +4,8 @@
 namespace spectrum {
 
 bool PrepareProgramStart(const ProgramImage& image, const std::vector<uint8_t>& rom, ProgramStart& start,
-                         std::string& error) {
-    if (!PrepareMachine(image, rom, start.state, error)) return false;
+                         std::string& error, SpectrumFault* fault) {
+    if (!PrepareMachine(image, rom, start.state, error, fault)) return false;
     const uint16_t sp = start.state.cpu.sp;
     start.returnAddress = static_cast<uint16_t>(start.state.memory[sp] |
                                                 start.state.memory[static_cast<uint16_t>(sp + 1)] << 8);

@@ -20,9 +20,9 @@ struct ProgramStart {
 };
 
 // Boots the ROM and places the image as a snapshot gets it (the same checks: code in RAM,
-// room for BASIC, a usable entry). False with the reason.
+// room for BASIC, a usable entry). False with the reason (and its kind in fault, when given).
 bool PrepareProgramStart(const ProgramImage& image, const std::vector<uint8_t>& rom, ProgramStart& start,
-                         std::string& error);
+                         std::string& error, SpectrumFault* fault = nullptr);
 
 // Puts the machine in the start state: RAM, registers, border, the frame's T-state.
 void LoadProgramStart(const ProgramStart& start, Machine& machine);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "spectrumfault.h"
+
 namespace spectrum {
 
 struct Machine::Cpu {
@@ -334,17 +336,21 @@ bool Machine::RunToInterruptibleBoundary(int maxFrames) {
     return false;
 }
 
-bool ReadRom(const std::string& path, std::vector<uint8_t>& rom, std::string& error) {
+bool ReadRom(const std::string& path, std::vector<uint8_t>& rom, std::string& error, SpectrumFault* fault) {
+    if (fault != nullptr) fault->path = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the ROM " + path + ": " + std::strerror(errno);
-        return false;
+        const int code = errno;
+        error = "cannot read the ROM " + path + ": " + std::strerror(code);
+        if (fault != nullptr) fault->file = FileFault::FromErrno(code);
+        return Failed(fault, SpectrumFault::Kind::RomUnreadable);
     }
     rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (rom.size() != static_cast<size_t>(kRomSize)) {
         error = "the ROM " + path + " is " + std::to_string(rom.size()) +
                 " bytes long, not the 16384 of a 48K Spectrum ROM";
-        return false;
+        if (fault != nullptr) fault->size = static_cast<int64_t>(rom.size());
+        return Failed(fault, SpectrumFault::Kind::RomSize);
     }
     return true;
 }

@@ -10,6 +10,8 @@
 
 namespace spectrum {
 
+struct SpectrumFault;
+
 inline constexpr int kRomSize = 16384;
 inline constexpr int kRamStart = 0x4000;
 inline constexpr int kLineTStates = 224;
@@ -193,6 +195,7 @@ private:
 };
 
 // Reads a ROM image; it must be exactly 16K.
-bool ReadRom(const std::string& path, std::vector<uint8_t>& rom, std::string& error);
+bool ReadRom(const std::string& path, std::vector<uint8_t>& rom, std::string& error,
+             SpectrumFault* fault = nullptr);
 
 }  // namespace spectrum

@@ -71,18 +71,21 @@ SnapshotFormat SnapshotFormatForPath(std::string_view path) {
 }
 
 bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, MachineState& state,
-                    std::string& error) {
-    if (!CheckPlacement(image, Placement::WithBasic, error)) return false;
+                    std::string& error, SpectrumFault* fault) {
+    using Kind = SpectrumFault::Kind;
+    if (!CheckPlacement(image, Placement::WithBasic, error, fault ? &fault->placement : nullptr))
+        return Failed(fault, Kind::Placement);
     if (rom.size() != static_cast<size_t>(kRomSize)) {
         error = "the ROM is not 16384 bytes long";
-        return false;
+        if (fault != nullptr) fault->size = static_cast<int64_t>(rom.size());
+        return Failed(fault, Kind::RomSize);
     }
 
     Machine machine(rom);
     machine.RunFrames(kBootFrames);
     if (!machine.RunToInterruptibleBoundary(10)) {
         error = "the ROM did not reach BASIC with interrupts on";
-        return false;
+        return Failed(fault, Kind::RomNoBasic);
     }
     CpuState cpu = machine.State();
     // The booted machine waits in the editor. What every Sinclair-compatible 48K BASIC
@@ -98,7 +101,7 @@ bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, 
         editorErrSp >= mainErrSp || machine.Peek(ramtop) != kGoSubEnd ||
         ramtop < kLowestAddressAboveBasic || reportReturn < 0) {
         error = "the ROM did not leave the machine as a 48K BASIC does after start-up";
-        return false;
+        return Failed(fault, Kind::RomNotBasic48);
     }
 
     // The machine as it is while a typed command runs, one that did CLEAR load-1 (as the
@@ -111,7 +114,7 @@ bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, 
     const auto sp = static_cast<uint16_t>(stop - 2);
     if (sp < stkend + kRomStackReserve) {
         error = "the code leaves BASIC no room for its stack; start it higher";
-        return false;
+        return Failed(fault, Kind::NoStackRoom);
     }
     machine.Poke(newRamtop, kGoSubEnd);
     machine.Poke(static_cast<uint16_t>(newRamtop - 1), 0);
@@ -139,12 +142,12 @@ bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, 
 }
 
 bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::string& bytes,
-                    std::string& error) {
+                    std::string& error, SpectrumFault* fault) {
     if (state.memory.size() != 65536) {
         error = "the machine state has no 64K of memory";
-        return false;
+        return Failed(fault, SpectrumFault::Kind::NoMemory);
     }
-    const Libspectrum* ls = LoadLibspectrum(error);
+    const Libspectrum* ls = LoadLibspectrum(error, fault);
     if (!ls) return false;
     const auto freeSnap = [ls](libspectrum_snap* snap) { ls->snap_free(snap); };
     std::unique_ptr<libspectrum_snap, decltype(freeSnap)> snap(ls->snap_alloc(), freeSnap);
@@ -186,36 +189,36 @@ bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::strin
     if (ls->snap_write(&buffer, &length, &lost, s, LibspectrumId(format), nullptr, 0) != LIBSPECTRUM_ERROR_NONE) {
         error = "libspectrum could not write the snapshot: " + TakeLibspectrumError();
         ls->free(buffer);
-        return false;
+        return Failed(fault, SpectrumFault::Kind::SnapshotNotEncoded);
     }
     bytes.assign(reinterpret_cast<const char*>(buffer), length);
     ls->free(buffer);
     if (lost & ls->snapshotMajorInfoLoss) {
         error = "the snapshot format cannot hold this machine state";
-        return false;
+        return Failed(fault, SpectrumFault::Kind::SnapshotLosesState);
     }
     return true;
 }
 
 bool BuildSnapshot(SnapshotFormat format, const ProgramImage& image, const std::string& romPath,
-                   std::string& bytes, std::string& error) {
+                   std::string& bytes, std::string& error, SpectrumFault* fault) {
     std::vector<uint8_t> rom;
-    if (!ReadRom(romPath, rom, error)) return false;
+    if (!ReadRom(romPath, rom, error, fault)) return false;
     MachineState state;
-    if (!PrepareMachine(image, rom, state, error)) return false;
-    return EncodeSnapshot(state, format, bytes, error);
+    if (!PrepareMachine(image, rom, state, error, fault)) return false;
+    return EncodeSnapshot(state, format, bytes, error, fault);
 }
 
 bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
-                   const std::string& romPath, std::string& error) {
+                   const std::string& romPath, std::string& error, SpectrumFault* fault) {
     std::string bytes;
-    if (!BuildSnapshot(format, image, romPath, bytes, error)) return false;
-    return WriteFileAtomically(path, bytes, error);
+    if (!BuildSnapshot(format, image, romPath, bytes, error, fault)) return false;
+    return WriteOutput(path, bytes, error, fault);
 }
 
 bool WriteSnapshot(const std::string& path, const ProgramImage& image, const std::string& romPath,
-                   std::string& error) {
-    return WriteSnapshot(path, SnapshotFormatForPath(path), image, romPath, error);
+                   std::string& error, SpectrumFault* fault) {
+    return WriteSnapshot(path, SnapshotFormatForPath(path), image, romPath, error, fault);
 }
 
 }  // namespace spectrum

@@ -8,6 +8,7 @@
 
 #include "machine.h"
 #include "programimage.h"
+#include "spectrumfault.h"
 
 namespace spectrum {
 
@@ -32,21 +33,22 @@ void RestoreMachine(const MachineState& state, Machine& machine);
 // with CLEAR load-1 done when the code lies above BASIC (as the tape loader does), the
 // code in place, a return address on the stack that ends the program in the report
 // "0 OK" when it returns, PC at the entry, IM 1 and interrupts on.
+// fault, when given, gets the kind of a failure, here and below.
 bool PrepareMachine(const ProgramImage& image, const std::vector<uint8_t>& rom, MachineState& state,
-                    std::string& error);
+                    std::string& error, SpectrumFault* fault = nullptr);
 
 // The snapshot file of a state.
 bool EncodeSnapshot(const MachineState& state, SnapshotFormat format, std::string& bytes,
-                    std::string& error);
+                    std::string& error, SpectrumFault* fault = nullptr);
 // The snapshot file of the image booted with the ROM at romPath.
 bool BuildSnapshot(SnapshotFormat format, const ProgramImage& image, const std::string& romPath,
-                   std::string& bytes, std::string& error);
+                   std::string& bytes, std::string& error, SpectrumFault* fault = nullptr);
 // Writes the snapshot of the image booted with the ROM at romPath. The old file stays
 // when anything fails.
 bool WriteSnapshot(const std::string& path, SnapshotFormat format, const ProgramImage& image,
-                   const std::string& romPath, std::string& error);
+                   const std::string& romPath, std::string& error, SpectrumFault* fault = nullptr);
 // The same in the format the file name asks for (SnapshotFormatForPath).
 bool WriteSnapshot(const std::string& path, const ProgramImage& image, const std::string& romPath,
-                   std::string& error);
+                   std::string& error, SpectrumFault* fault = nullptr);
 
 }  // namespace spectrum

@@ -51,20 +51,21 @@ std::vector<uint8_t> TapeBlock(uint8_t flag, const std::vector<uint8_t>& data) {
     return block;
 }
 
-bool CheckTapeName(std::string_view name, std::string& error) {
+bool CheckTapeName(std::string_view name, std::string& error, SpectrumFault* fault) {
+    using Kind = SpectrumFault::Kind;
     if (name.empty()) {
         error = "the tape name is empty";
-        return false;
+        return Failed(fault, Kind::TapeNameEmpty);
     }
     for (unsigned char c : name) {
         if (!IsSpectrumPrintable(c)) {
             error = "the tape name may hold only ASCII characters from blank to ~";
-            return false;
+            return Failed(fault, Kind::TapeNameNotPrintable);
         }
     }
     if (name.size() > kTapeNameLength) {
         error = "the tape name is longer than 10 characters";
-        return false;
+        return Failed(fault, Kind::TapeNameTooLong);
     }
     return true;
 }
@@ -92,11 +93,12 @@ TapeFormat TapeFormatForPath(std::string_view path) {
 }
 
 bool BuildTapeBlocks(const ProgramImage& image, const TapeOptions& options,
-                     std::vector<std::vector<uint8_t>>& blocks, std::string& error) {
+                     std::vector<std::vector<uint8_t>>& blocks, std::string& error, SpectrumFault* fault) {
     blocks.clear();
-    if (!CheckTapeName(options.name, error)) return false;
-    if (!CheckPlacement(image, options.withLoader ? Placement::WithBasic : Placement::CodeBlock, error))
-        return false;
+    if (!CheckTapeName(options.name, error, fault)) return false;
+    if (!CheckPlacement(image, options.withLoader ? Placement::WithBasic : Placement::CodeBlock, error,
+                        fault ? &fault->placement : nullptr))
+        return Failed(fault, SpectrumFault::Kind::Placement);
     const auto length = static_cast<uint16_t>(image.bytes.size());
     if (options.withLoader) {
         const uint16_t clearTop = NeedsClear(image) ? static_cast<uint16_t>(image.loadAddress - 1) : 0;
@@ -115,10 +117,10 @@ bool BuildTapeBlocks(const ProgramImage& image, const TapeOptions& options,
 }
 
 bool BuildTape(const ProgramImage& image, const TapeOptions& options, std::string& bytes,
-               std::string& error) {
+               std::string& error, SpectrumFault* fault) {
     std::vector<std::vector<uint8_t>> blocks;
-    if (!BuildTapeBlocks(image, options, blocks, error)) return false;
-    const Libspectrum* ls = LoadLibspectrum(error);
+    if (!BuildTapeBlocks(image, options, blocks, error, fault)) return false;
+    const Libspectrum* ls = LoadLibspectrum(error, fault);
     if (!ls) return false;
 
     const auto freeTape = [ls](libspectrum_tape* t) { ls->tape_free(t); };
@@ -141,7 +143,7 @@ bool BuildTape(const ProgramImage& image, const TapeOptions& options, std::strin
     if (ls->tape_write(&buffer, &length, tape.get(), type) != LIBSPECTRUM_ERROR_NONE) {
         error = "libspectrum could not write the tape: " + TakeLibspectrumError();
         ls->free(buffer);
-        return false;
+        return Failed(fault, SpectrumFault::Kind::TapeNotEncoded);
     }
     bytes.assign(reinterpret_cast<const char*>(buffer), length);
     ls->free(buffer);
@@ -149,10 +151,10 @@ bool BuildTape(const ProgramImage& image, const TapeOptions& options, std::strin
 }
 
 bool WriteTape(const std::string& path, const ProgramImage& image, const TapeOptions& options,
-               std::string& error) {
+               std::string& error, SpectrumFault* fault) {
     std::string bytes;
-    if (!BuildTape(image, options, bytes, error)) return false;
-    return WriteFileAtomically(path, bytes, error);
+    if (!BuildTape(image, options, bytes, error, fault)) return false;
+    return WriteOutput(path, bytes, error, fault);
 }
 
 }  // namespace spectrum

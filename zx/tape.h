@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "programimage.h"
+#include "spectrumfault.h"
 
 namespace spectrum {
 
@@ -33,7 +34,7 @@ std::vector<uint8_t> TapeHeader(TapeFileType type, std::string_view name, uint16
 std::vector<uint8_t> TapeBlock(uint8_t flag, const std::vector<uint8_t>& data);
 
 // Checks a name the user chose for the headers: 1 to 10 characters from blank to tilde.
-bool CheckTapeName(std::string_view name, std::string& error);
+bool CheckTapeName(std::string_view name, std::string& error, SpectrumFault* fault = nullptr);
 // The name a file gives when none is chosen: its base name without the extension, every
 // character the Spectrum cannot show replaced by '?', cut to 10; "kovrask" for no name.
 std::string DefaultTapeName(std::string_view path);
@@ -42,12 +43,14 @@ TapeFormat TapeFormatForPath(std::string_view path);
 
 // The blocks of the tape, in order, each as TapeBlock gives it.
 bool BuildTapeBlocks(const ProgramImage& image, const TapeOptions& options,
-                     std::vector<std::vector<uint8_t>>& blocks, std::string& error);
+                     std::vector<std::vector<uint8_t>>& blocks, std::string& error,
+                     SpectrumFault* fault = nullptr);
 // The bytes of the tape file.
 bool BuildTape(const ProgramImage& image, const TapeOptions& options, std::string& bytes,
-               std::string& error);
-// Writes the tape file whole (the old file stays when anything fails).
+               std::string& error, SpectrumFault* fault = nullptr);
+// Writes the tape file whole (the old file stays when anything fails). fault, when given,
+// gets the kind of a failure, here and above.
 bool WriteTape(const std::string& path, const ProgramImage& image, const TapeOptions& options,
-               std::string& error);
+               std::string& error, SpectrumFault* fault = nullptr);
 
 }  // namespace spectrum

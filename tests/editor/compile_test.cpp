@@ -269,7 +269,7 @@ private slots:
         w->SaveCode();
         QCOMPARE(w.dialogs.errors.size(), 1);
         QVERIFY(w.dialogs.errors.at(0).contains(QDir::toNativeSeparators(nowhere)));
-        QVERIFY(w.dialogs.errors.at(0).contains(QStringLiteral("No such file"), Qt::CaseInsensitive));
+        QVERIFY(w.dialogs.errors.at(0).endsWith(QStringLiteral(": нет такого файла или папки")));
         QVERIFY(w->hasCompiledCode());
     }
 

@@ -108,6 +108,9 @@ private slots:
         QTest::newRow("binary") << QStringLiteral("game.bin") << QStringLiteral("это не текстовый файл");
         QTest::newRow("missing") << QStringLiteral("nothere.asm") << QStringLiteral("файл не найден");
         QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("это папка, а не файл");
+        QTest::newRow("links in a circle") << QStringLiteral("loop.asm")
+                                           << QStringLiteral("слишком много символических ссылок подряд "
+                                                             "(возможно, они ведут по кругу)");
     }
     void aFileThatCannotBeConvertedChangesNothing()
     {
@@ -115,6 +118,7 @@ private slots:
         QFETCH(QString, reason);
         Write(QStringLiteral("game.bin"), QByteArray("\x21\x00\x40\x00", 4));
         QDir(dir.path()).mkpath(QStringLiteral("folder"));
+        QFile::link(QStringLiteral("loop.asm"), dir.filePath(QStringLiteral("loop.asm")));
         WindowUnderTest w;
         w->Memo2->setPlainText(QStringLiteral("        NOP"));
         modified = false;

@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(w.dialogs.errors.size(), 1);
         const QString error = w.dialogs.errors.at(0);
         QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("too large"), Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY2(error.endsWith(QStringLiteral(": файл слишком велик")), qPrintable(error));
         verifyState(*w.window, file, true, QStringLiteral("Kovrask[big.txt]*"));
         QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("big.txt")}));  // no temporary file left behind
@@ -429,7 +429,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << "folder.txt" << "папка";
+        QTest::newRow("folder") << "folder.txt" << "это папка, а не файл";
+        // A file whose reading fails: the memory it leads to starts with a page never mapped.
+        QTest::newRow("read fails") << "memory.txt" << "ошибка ввода-вывода на диске или устройстве";
     }
     void unreadableFilesAreReportedAndChangeNothing()
     {
@@ -437,6 +439,7 @@ private slots:
         QFETCH(QString, reason);
         WindowUnderTest w;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.txt")));
+        QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("memory.txt")));
         const QString file = dir.filePath(name);
         QTest::keyClicks(w->Memo2, "keep");
         w.dialogs.unsaved = {UnsavedAnswer::Discard};
@@ -444,7 +447,8 @@ private slots:
         w->OpenDocument();
         QCOMPARE(w.dialogs.errors.size(), 1);
         QVERIFY(w.dialogs.errors.at(0).contains(QDir::toNativeSeparators(file)));
-        QVERIFY2(w.dialogs.errors.at(0).contains(reason), qPrintable(w.dialogs.errors.at(0)));
+        QCOMPARE(w.dialogs.errors.at(0), QStringLiteral("Не удалось открыть файл «%1»: %2")
+                                             .arg(QDir::toNativeSeparators(file), reason));
         QCOMPARE(w->EditorText(), QStringLiteral("keep"));
         verifyState(*w.window, QString(), true, QStringLiteral("Kovrask*"));
         QVERIFY(w.dialogs.settled());

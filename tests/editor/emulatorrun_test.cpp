@@ -119,6 +119,37 @@ private slots:
         QVERIFY(run.dialogs.messages.isEmpty());
     }
 
+    // A program that does not start is told why in Russian, in the system's terms.
+    void aProgramThatDoesNotStartIsToldWhyInRussian_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<QString>("reason");
+        const int readWrite = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << readWrite
+                                        << QStringLiteral("нет прав доступа");
+        QTest::newRow("missing") << QByteArray() << 0 << QStringLiteral("нет такого файла или папки");
+        QTest::newRow("no program") << QByteArray("\x01\x02 not a program\n")
+                                    << int(readWrite | QFileDevice::ExeOwner)
+                                    << QStringLiteral("система не смогла запустить этот файл");
+    }
+    void aProgramThatDoesNotStartIsToldWhyInRussian()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, permissions);
+        QFETCH(QString, reason);
+        QTemporaryDir bin;
+        const QString program = bin.filePath(QStringLiteral("fuse"));
+        if (!content.isEmpty()) {
+            QVERIFY(WriteBytes(program, content));
+            QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions(permissions)));
+        }
+        EmulatorRun run;
+        QString error;
+        QVERIFY(!run.Start(program, {}, error));
+        QCOMPARE(error, reason);
+    }
+
     // One that runs on past its first moments says nothing, however it ends later.
     void anEmulatorThatRunsOnIsLeftAlone()
     {

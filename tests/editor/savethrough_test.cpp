@@ -68,7 +68,7 @@ private slots:
         w.dialogs.files = {fifo};
         QVERIFY(!w->SaveDocumentAs());
         QCOMPARE(w.dialogs.errors,
-                 QStringList{QStringLiteral("Не удалось сохранить файл «%1»: nothing reads from this FIFO")
+                 QStringList{QStringLiteral("Не удалось сохранить файл «%1»: из этого именованного канала никто не читает")
                                  .arg(QDir::toNativeSeparators(fifo))});
         QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
     }

@@ -379,9 +379,9 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing folder") << QStringLiteral("missing/game.tap")
-                                        << QStringLiteral("No such file");
+                                        << QStringLiteral("нет такого файла или папки");
         QTest::newRow("a folder in the way") << QStringLiteral("folder.tap")
-                                             << QStringLiteral("directory");
+                                             << QStringLiteral("это папка, а не файл");
     }
     void failedTapeWriteLeavesNothingBehind()
     {
@@ -481,11 +481,11 @@ private slots:
         FakePath fake(true);
         EnvironmentOverride searchPath("PATH", QFile::encodeName(fake.dir.path()));
         WindowUnderTest w;
-        w.dialogs.startFailure = QStringLiteral("Permission denied");
+        w.dialogs.startFailure = QStringLiteral("нет прав доступа");
         w->Memo2->setPlainText(QString::fromLatin1(kHi));
         w->RunProgram();
         QCOMPARE(w.dialogs.errors,
-                 QStringList{QStringLiteral("Не удалось запустить эмулятор «%1»: Permission denied")
+                 QStringList{QStringLiteral("Не удалось запустить эмулятор «%1»: нет прав доступа")
                                  .arg(fake.emulator)});
     }
 
@@ -496,7 +496,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing folder") << QStringLiteral("no-such-folder")
                                         << QStringLiteral("такой папки нет");
-        QTest::newRow("a file") << QStringLiteral("plain-file") << QStringLiteral("directory");
+        QTest::newRow("a file") << QStringLiteral("plain-file") << QStringLiteral("часть пути — не папка");
     }
     void runWithoutATemporaryFolderIsReported()
     {

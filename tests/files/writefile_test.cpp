@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -53,8 +54,8 @@ protected:
     }
     std::vector<std::string> Names() const { return Names(dir); }
     static bool Write(const fs::path& p, const std::string& bytes, std::string& error,
-                      const WriteOptions& options = {}) {
-        return WriteFileAtomically(p.string(), bytes, error, options);
+                      const WriteOptions& options = {}, FileFault* fault = nullptr) {
+        return WriteFileAtomically(p.string(), bytes, error, options, fault);
     }
     fs::path dir;
 };
@@ -100,8 +101,10 @@ TEST_F(WriteFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     ASSERT_EQ(lchown((shared / "planted").c_str(), 65534, 65534), 0);
     fs::create_symlink(mine, shared / "own");
     std::string error;
-    EXPECT_FALSE(Write(shared / "planted", "overwritten", error));
+    FileFault fault;
+    EXPECT_FALSE(Write(shared / "planted", "overwritten", error, {}, &fault));
     EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(fault.kind, FileFault::Kind::ForeignLink);
     EXPECT_EQ(Read(mine), "mine");
     EXPECT_TRUE(Write(shared / "own", "through my own link", error)) << error;
     EXPECT_EQ(Read(mine), "through my own link");
@@ -206,8 +209,11 @@ TEST_F(DeviceTest, AFullDeviceSaysSoAndStaysADevice) {
     struct stat before {};
     ASSERT_EQ(stat(full.c_str(), &before), 0);
     std::string error;
-    EXPECT_FALSE(Write(full, std::string(100000, 'x'), error));
+    FileFault fault;
+    EXPECT_FALSE(Write(full, std::string(100000, 'x'), error, {}, &fault));
     EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(fault.kind, FileFault::Kind::System);
+    EXPECT_EQ(fault.code, ENOSPC);
     struct stat after {};
     ASSERT_EQ(stat(full.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
@@ -245,8 +251,10 @@ TEST_F(WriteFileTest, AFifoIsWrittenToItsReaderAndAFifoNobodyReadsIsAnError) {
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string error;
-    EXPECT_FALSE(Write(fifo, "nobody", error)) << "must not wait";
+    FileFault fault;
+    EXPECT_FALSE(Write(fifo, "nobody", error, {}, &fault)) << "must not wait";
     EXPECT_EQ(error, "nothing reads from this FIFO");
+    EXPECT_EQ(fault.kind, FileFault::Kind::NoReader);
 
     const std::string text(300000, 'f');  // more than a pipe holds at once
     std::string got;
@@ -265,8 +273,10 @@ TEST_F(WriteFileTest, AFifoIsWrittenToItsReaderAndAFifoNobodyReadsIsAnError) {
         EXPECT_EQ(read(fd, some, sizeof some), 10);
         close(fd);
     });
-    EXPECT_FALSE(Write(fifo, text, error, {.waitForReader = true}));
+    EXPECT_FALSE(Write(fifo, text, error, {.waitForReader = true}, &fault));
     EXPECT_EQ(error, "Broken pipe");
+    EXPECT_EQ(fault.kind, FileFault::Kind::System);
+    EXPECT_EQ(fault.code, EPIPE);
     early.join();
     struct stat st {};
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
@@ -376,7 +386,7 @@ TEST_F(WriteFileTest, LeftoversOfACrashGoAtTheNextSaveAndLiveTemporariesStay) {
         const int other = open((dir / Names()[0]).c_str(), O_RDONLY);
         EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "held by its writer";
         close(other);
-        ASSERT_TRUE(temp.Commit("T.txt", true, false, error)) << error;
+        ASSERT_TRUE(temp.Commit("T.txt", true, false)) << std::strerror(errno);
     }
     EXPECT_EQ(Read(p), "named");
     {

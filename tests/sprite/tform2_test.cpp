@@ -16,7 +16,11 @@
 #include <QStyleOptionSpinBox>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,12 @@ void clickArrow(QSpinBox* box, QStyle::SubControl arrow)
     option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
     const QRect rect = box->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, box);
     QTest::mouseClick(box, Qt::LeftButton, {}, rect.center());
+}
+
+// A message of the window, Russian but for the file it names.
+bool russianButFor(const QString& text, const QString& file)
+{
+    return !QString(text).remove(QDir::toNativeSeparators(file)).contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
 }
 
 } // namespace
@@ -470,6 +480,7 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, QStringLiteral("Ошибка"));
         QVERIFY2(dialogs.messages[0].text.contains(name), qPrintable(dialogs.messages[0].text));
+        QVERIFY2(russianButFor(dialogs.messages[0].text, path(name)), qPrintable(dialogs.messages[0].text));
         QCOMPARE(picture.size(), QSize(32, 32));
         QCOMPARE(form->preview(), before);
     }
@@ -562,8 +573,35 @@ private slots:
         const QString text = dialogs.messages[0].text;
         QVERIFY2(text.contains(QDir::toNativeSeparators(path(name))), qPrintable(text));
         QVERIFY2(text.section(QStringLiteral("»"), 1).size() > 3, "no reason given");
+        QVERIFY2(russianButFor(text, path(name)), qPrintable(text));
         QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{"folder"});
+    }
+
+    // A device without room (a node of our own where one can be made and opened, else a link
+    // to the system's): the window says so in Russian, and the device stays one.
+    void saveToAFullDeviceIsToldInRussian()
+    {
+        const QString full = path("full.txt");
+        const QByteArray node = QFile::encodeName(full);
+        bool made = mknod(node.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+        if (made) {
+            const int fd = ::open(node.constData(), O_WRONLY);  // not on a folder mounted nodev
+            made = fd >= 0;
+            if (made)
+                close(fd);
+            else
+                unlink(node.constData());
+        }
+        if (!made && !(QFileInfo::exists("/dev/full") && QFile::link("/dev/full", full)))
+            QSKIP("no full device here");
+        form->UpDown1->setValue(2);
+        form->UpDown2->setValue(1);
+        save(full);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("Не удаётся записать файл «%1»: на диске не осталось места")
+                                               .arg(QDir::toNativeSeparators(full)));
+        QVERIFY(!QFileInfo(full).isFile());
     }
 
     // The sprite goes into the file a link names, and the link stays.
