@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <thread>
 
 namespace {
 
@@ -376,11 +377,23 @@ void DebugController::endSession()
 
 std::optional<spectrum::ProgramMap> DebugController::MapOf(const ZXCompiler& compiled, const SourceText& source)
 {
+    // Both read every line: on a large program the image is built while the map is made.
     spectrum::ProgramImage image;
     std::string error;
-    if (!spectrum::BuildProgramImage(compiled, source, image, error))
+    bool built = false;
+    auto build = [&] { built = spectrum::BuildProgramImage(compiled, source, image, error); };
+    std::jthread side;
+    if (source.LineCount() >= spectrum::ProgramMap::kSideBySideLines)
+        side = std::jthread(build);
+    else
+        build();
+    spectrum::ProgramMap map(compiled);
+    if (side.joinable())
+        side.join();
+    if (!built)
         return std::nullopt;
-    return spectrum::ProgramMap(compiled, image);
+    map.PlaceAt(image);
+    return map;
 }
 
 void DebugController::documentCompiled(bool compiled, std::optional<spectrum::ProgramMap> map)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <thread>
 
 namespace spectrum {
 
@@ -56,34 +57,56 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-ProgramMap::ProgramMap(const ZXCompiler& compiler, const ProgramImage& image)
+ProgramMap::ProgramMap(const ZXCompiler& compiler, const ProgramImage& image) : ProgramMap(compiler) {
+    PlaceAt(image);
+}
+
+ProgramMap::ProgramMap(const ZXCompiler& compiler)
     : lineCount_(static_cast<int>(compiler.lineAddress.size())),
-      loadAddress_(image.loadAddress),
-      entry_(image.entry),
       size_(static_cast<uint32_t>(std::max(compiler.codeLength, 0))) {
     if (!compiler.HasLinePlaces()) {
         lineCount_ = 0;
         return;
     }
-    for (int line = 0; line < lineCount_; ++line) {
-        const LinePlace place = compiler.Place(line);
-        if (place.size == 0) continue;
-        const Mnemonic m = compiler.LineMnemonic(line);
-        const bool data = m == Mnemonic::DEFB || m == Mnemonic::DEFW || m == Mnemonic::DEFM || m == Mnemonic::DEFS;
-        code_.push_back({place.offset, place.size, line, compiler.LineTStates(line), data});
-    }
+    auto readLines = [&] {
+        code_.reserve(static_cast<size_t>(lineCount_));
+        for (int line = 0; line < lineCount_; ++line) {
+            const LinePlace place = compiler.Place(line);
+            if (place.size == 0) continue;
+            const Mnemonic m = compiler.LineMnemonic(line);
+            const bool data =
+                m == Mnemonic::DEFB || m == Mnemonic::DEFW || m == Mnemonic::DEFM || m == Mnemonic::DEFS;
+            code_.push_back({place.offset, place.size, line, compiler.LineTStates(line), data});
+        }
+    };
+    // Each half reads every line or every label; on a large program they go side by side (the
+    // thread joins as the constructor ends).
+    std::jthread lines;
+    if (lineCount_ >= kSideBySideLines)
+        lines = std::jthread(readLines);
+    else
+        readLines();
     const LabelColumn& labels = compiler.lineLabel;
-    for (size_t k = 0; k < labels.LabelledCount(); ++k) {
+    const size_t count = labels.LabelledCount();
+    lineLabels_.reserve(count);
+    places_.reserve(count);
+    values_.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
         const int line = static_cast<int>(labels.LabelledLine(k));
-        std::string name(labels.Text(k));
         const int32_t value = compiler.lineAddress[static_cast<size_t>(line)];
+        lineLabels_.emplace_back(line, std::string(labels.Text(k)));
+        const std::string& name = lineLabels_.back().second;
         values_.emplace(name, value);
-        if (compiler.LineMnemonic(line) != Mnemonic::EQU) places_.emplace_back(value, name);
-        lineLabels_.emplace_back(line, std::move(name));
+        if (compiler.LineMnemonic(line) != Mnemonic::EQU) places_.emplace_back(value, static_cast<uint32_t>(k));
     }
     // Of two labels at one address the first keeps its place.
     std::stable_sort(places_.begin(), places_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void ProgramMap::PlaceAt(const ProgramImage& image) {
+    loadAddress_ = image.loadAddress;
+    entry_ = image.entry;
 }
 
 const ProgramMap::CodeLine* ProgramMap::CodeLineOf(int line) const {
@@ -143,7 +166,8 @@ std::string ProgramMap::LabelBefore(uint32_t address) const {
     auto first = it - 1;
     while (first != places_.begin() && (first - 1)->first == first->first) --first;
     const int32_t distance = static_cast<int32_t>(address) - first->first;
-    return distance == 0 ? first->second : first->second + "+" + std::to_string(distance);
+    const std::string& name = lineLabels_[first->second].second;
+    return distance == 0 ? name : name + "+" + std::to_string(distance);
 }
 
 bool ProgramMap::LabelValue(std::string_view name, int32_t& value) const {

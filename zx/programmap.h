@@ -20,6 +20,13 @@ public:
     // From a compiler on which Compile has succeeded and the image built from that
     // compilation; the compiler may go on to other work afterwards.
     ProgramMap(const ZXCompiler& compiler, const ProgramImage& image);
+    // The same in two steps, so that the image can be built meanwhile: the lines and labels
+    // first (the program placed at 0), then where the image puts it.
+    explicit ProgramMap(const ZXCompiler& compiler);
+    void PlaceAt(const ProgramImage& image);
+    // From this many lines the lines and the labels are read side by side, and the image
+    // is built beside them.
+    static constexpr int kSideBySideLines = 65536;
 
     bool empty() const { return lineCount_ == 0; }
     int LineCount() const { return lineCount_; }
@@ -69,7 +76,7 @@ private:
     uint32_t size_ = 0;
     std::vector<CodeLine> code_;  // the lines with bytes, in line order, so in offset order too
     std::vector<std::pair<int, std::string>> lineLabels_;  // in line order
-    std::vector<std::pair<int32_t, std::string>> places_;  // labels of ordinary lines by value
+    std::vector<std::pair<int32_t, uint32_t>> places_;  // labels of ordinary lines by value: indices of lineLabels_
     std::unordered_map<std::string, int32_t> values_;      // every label's value, first line wins
 };
 

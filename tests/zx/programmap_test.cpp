@@ -123,5 +123,54 @@ TEST_F(ProgramMapTest, TypedAddresses) {
     }
 }
 
+// A program long enough that its lines and labels are read side by side, and its image built
+// beside them: the map must say what the short program's map says of each kind of line.
+TEST(LargeProgramMapTest, LinesAndLabelsReadSideBySideAgree) {
+    std::vector<std::string> lines = {"SCREEN  EQU 16384", "        ORG 24576"};
+    // Eight lines a routine, four bytes: the code stays inside 64K.
+    const int routines = ProgramMap::kSideBySideLines / 8 + 1;
+    for (int k = 0; k < routines; ++k) {
+        lines.push_back("R" + std::to_string(k) + "      LD A," + std::to_string(k % 256));  // 2 bytes, 7 T
+        lines.push_back("; routine " + std::to_string(k));
+        lines.push_back("");
+        lines.push_back("        DJNZ R" + std::to_string(k));  // 2 bytes, 13/8 T
+        for (int c = 0; c < 4; ++c) lines.push_back("; more");
+    }
+    lines.push_back("        ENT R1");
+    ASSERT_GE(static_cast<int>(lines.size()), ProgramMap::kSideBySideLines);
+    LineList source(lines);
+    MessageLog messages;
+    ZXCompiler compiler;
+    ASSERT_TRUE(compiler.Compile(source, messages)) << messages.lines.back();
+    ProgramImage image;
+    std::string error;
+    ASSERT_TRUE(BuildProgramImage(compiler, source, image, error)) << error;
+    const ProgramMap map(compiler, image);
+    EXPECT_EQ(map.LoadAddress(), 24576);
+    EXPECT_EQ(map.Entry(), 24580);
+    EXPECT_EQ(map.End(), 24576u + 4u * static_cast<uint32_t>(routines));
+    for (const int k : {0, 1, routines / 2, routines - 1}) {
+        SCOPED_TRACE(k);
+        const int first = 2 + 8 * k;
+        const int address = 24576 + 4 * k;
+        EXPECT_EQ(map.LineAddress(first), address);
+        EXPECT_EQ(FormatTStates(map.LineTStates(first)), "7");
+        EXPECT_EQ(map.LineAddress(first + 1), -1);
+        EXPECT_EQ(map.CodeLineFrom(first + 1), first + 3);
+        EXPECT_EQ(FormatTStates(map.LineTStates(first + 3)), "13/8");
+        EXPECT_EQ(map.LineAt(static_cast<uint32_t>(address + 3)), first + 3);
+        const std::string name = "R" + std::to_string(k);
+        EXPECT_EQ(map.LineLabel(first), name);
+        EXPECT_EQ(map.LabelBefore(static_cast<uint32_t>(address + 3)), name + "+3");
+        int32_t value = 0;
+        ASSERT_TRUE(map.LabelValue(name, value));
+        EXPECT_EQ(value, address);
+    }
+    int32_t screen = 0;
+    ASSERT_TRUE(map.LabelValue("SCREEN", screen));
+    EXPECT_EQ(screen, 16384);
+    EXPECT_EQ(map.LabelBefore(16384), "");  // an EQU is no place in the program
+}
+
 }  // namespace
 }  // namespace spectrum
