@@ -1,11 +1,46 @@
 // A file's writes seen by inotify, and its size and times compared, from start to check.
 #include "changewatch.h"
 
+#include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/utsname.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+
+namespace {
+
+// Whether the file's times alone show every write after a look at them: from Linux 6.13,
+// ext4, XFS, Btrfs and tmpfs give a file whose change time was just read a finer time at
+// its next change (multigrain timestamps), so a write in the clock tick of our fstat still
+// moves it. Elsewhere times are coarse and inotify is needed.
+bool TimesShowEveryWrite(int fd) {
+    static const bool kernel = [] {
+        utsname name {};
+        if (uname(&name) != 0) return false;
+        char* rest = nullptr;
+        const long major = std::strtol(name.release, &rest, 10);
+        const long minor = *rest == '.' ? std::strtol(rest + 1, nullptr, 10) : 0;
+        return major > 6 || (major == 6 && minor >= 13);
+    }();
+    if (!kernel) return false;
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 ChangeWatch::~ChangeWatch() {
     if (notify_ >= 0) close(notify_);
@@ -13,9 +48,11 @@ ChangeWatch::~ChangeWatch() {
 
 void ChangeWatch::Start(int fd) {
     fd_ = fd;
-    // Times alone may miss a write within the clock tick of the one before it (on kernels
-    // whose file times are coarse); inotify sees every write and every cut.
-    notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Coarse times may miss a write within the clock tick of the one before it; inotify sees
+    // every write and every cut. It is left out where times are fine enough: a process that
+    // held a watch waits some 10 ms as it ends, for the kernel to free the watch, which
+    // would more than double a small build.
+    if (!TimesShowEveryWrite(fd)) notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notify_ >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         if (inotify_add_watch(notify_, self.c_str(), IN_MODIFY) < 0) {

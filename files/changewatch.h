@@ -21,6 +21,6 @@ public:
 
 private:
     int fd_ = -1;
-    int notify_ = -1;  // inotify, where the system has it to spare
+    int notify_ = -1;  // inotify, where times are coarse and the system has it to spare
     struct stat before_ {};
 };
