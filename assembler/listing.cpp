@@ -96,13 +96,6 @@ char* TrimEnd(char* begin, char* p) {
 // The longest columns: number, address (a sign and 16 digits), bytes, T-states, blanks.
 constexpr size_t kMostColumns = 24 + 2 + 17 + 2 + kBytesWidth + 2 + kTStatesWidth + 2 + 1;
 
-// Where the byte after line i goes: the next line's address, and after the last line the
-// bytes so far plus the value of the last ORG.
-int64_t NextAddress(const ZXCompiler& compiler, int i, const LinePlace& place) {
-    if (static_cast<size_t>(i) + 1 < compiler.lineAddress.size()) return compiler.Place(i + 1).address;
-    return int64_t{place.offset} + place.size + compiler.origin;  // the last ORG's value
-}
-
 // Line i of the listing, with its continuation lines, as pieces handed to emit(data, size):
 // the columns are formatted on the stack, the source text is its own piece.
 template <typename Emit>
@@ -120,7 +113,7 @@ void EmitLine(const ZXCompiler& compiler, const SourceText& source, int i, size_
         p = Blanks(p, kBytesWidth - 1);
     } else {
         // A line without bytes shows where the next byte goes; for an ORG that is past it.
-        p = Hex(p, m == Mnemonic::ORG ? NextAddress(compiler, i, place) : place.address);
+        p = Hex(p, m == Mnemonic::ORG ? NextByteAddress(compiler, i) : place.address);
         p = Blanks(p, 2);
         p = Bytes(p, first);
     }
@@ -235,4 +228,10 @@ std::string Listing(const ZXCompiler& compiler, const SourceText& source) {
             });
     });
     return out;
+}
+
+int64_t NextByteAddress(const ZXCompiler& compiler, int line) {
+    if (static_cast<size_t>(line) + 1 < compiler.lineAddress.size()) return compiler.Place(line + 1).address;
+    const LinePlace place = compiler.Place(line);
+    return int64_t{place.offset} + place.size + compiler.origin;  // the last ORG's value
 }

@@ -14,5 +14,9 @@
 // that hold only an address and bytes. "" when the compiler holds no compilation.
 std::string Listing(const ZXCompiler& compiler, const SourceText& source);
 
+// Where the byte after a line goes: the next line's address, and after the last line the
+// bytes so far plus the value of the last ORG. What an ORG line shows.
+int64_t NextByteAddress(const ZXCompiler& compiler, int line);
+
 // The bytes a listing line holds.
 inline constexpr size_t kListingBytesPerLine = 4;

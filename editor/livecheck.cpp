@@ -3,6 +3,7 @@
 
 #include "diagnostic.h"
 #include "linechanges.h"
+#include "listing.h"
 #include "zxcompiler.h"
 
 #include <QPlainTextEdit>
@@ -115,8 +116,7 @@ std::shared_ptr<CheckOutcome> RunCheck(ZXCompiler& checker, const CheckInput& in
             } else if (m == Mnemonic::ORG) {
                 // The address the ORG sets is where the next line stands.
                 code.shown = LineCode::Address;
-                if (i + 1 < outcome->lineCount)
-                    code.address = checker.Place(i + 1).address;
+                code.address = int32_t(NextByteAddress(checker, i));
             } else if (HasLabel(input.line(i))) {
                 code.shown = LineCode::Address;
             }

@@ -43,6 +43,26 @@ private slots:
         QCOMPARE(w->listingColumn->lineText(0), QStringLiteral("8000"));  // where ORG puts the code
     }
 
+    // An ORG shows the address it sets, as the listing file does, also on the last line
+    // where no next line tells it.
+    void anOrgOnTheLastLineShowsTheAddressItSets_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("alone") << "        ORG 32768" << "8000";
+        QTest::newRow("after code") << "        ORG 32768\n        NOP\n        ORG 16" << "0011";
+    }
+    void anOrgOnTheLastLineShowsTheAddressItSets()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        WindowUnderTest w;
+        w->liveCheck->setPause(10);
+        w->Memo2->setPlainText(source);
+        QVERIFY(WaitForCheck(*w.window));
+        QCOMPARE(w->listingColumn->lineText(w->Memo2->document()->blockCount() - 1), shown);
+    }
+
     // Off at start; View > Addresses and bytes shows it between the gutter and the text.
     void shownByTheViewMenu()
     {
