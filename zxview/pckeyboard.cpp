@@ -35,7 +35,22 @@ int LatinKeyAtPlace(int qtKey)
     return qtKey;
 }
 
+// X11 and Wayland tell a key's place as its scan code, the digit row's keys being 10 to 19
+// (1 to 9, then 0): the digit whatever the layout puts there with Shift or without (the
+// Russian layout's "№" and ";", the French one's "&"). -1 elsewhere, or where no scan code
+// is told.
+int DigitAtPlace(quint32 scanCode)
+{
+    return scanCode >= 10 && scanCode <= 19 ? static_cast<int>(scanCode - 9) % 10 : -1;
+}
+
 }  // namespace
+
+std::vector<SpectrumKey> PcKeyboard::keysFor(const QKeyEvent& event)
+{
+    const int digit = DigitAtPlace(event.nativeScanCode());
+    return digit >= 0 ? std::vector<SpectrumKey>{Digit(digit)} : keysFor(event.key());
+}
 
 std::vector<SpectrumKey> PcKeyboard::keysFor(int qtKey)
 {
@@ -92,7 +107,7 @@ void PcKeyboard::apply(const std::vector<SpectrumKey>& keys, int delta, spectrum
 
 bool PcKeyboard::press(const QKeyEvent& event, spectrum::Machine& machine)
 {
-    const std::vector<SpectrumKey> keys = keysFor(event.key());
+    const std::vector<SpectrumKey> keys = keysFor(event);
     if (keys.empty())
         return false;
     if (event.isAutoRepeat())
@@ -107,10 +122,10 @@ bool PcKeyboard::press(const QKeyEvent& event, spectrum::Machine& machine)
 bool PcKeyboard::release(const QKeyEvent& event, spectrum::Machine& machine)
 {
     if (event.isAutoRepeat())
-        return !keysFor(event.key()).empty();
+        return !keysFor(event).empty();
     const auto at = held_.find(identity(event));
     if (at == held_.end())
-        return !keysFor(event.key()).empty();
+        return !keysFor(event).empty();
     apply(at->second, -1, machine);
     held_.erase(at);
     return true;

@@ -17,6 +17,9 @@ public:
     // SHIFT + 0 (DELETE), the cursor keys as CAPS SHIFT + 5 to 8 and Escape as CAPS SHIFT +
     // SPACE (BREAK). Empty for any other key.
     static std::vector<spectrum::SpectrumKey> keysFor(int qtKey);
+    // The same for a key event, a key of the digit row being its digit on any layout where
+    // the platform tells the key's place.
+    static std::vector<spectrum::SpectrumKey> keysFor(const QKeyEvent& event);
 
     // Presses or releases what the event's key stands for; false when it stands for none.
     // A PC key releases what it pressed, even when Shift changed its key code meanwhile; two

@@ -264,6 +264,42 @@ private slots:
         QCOMPARE(heldBy(latin, Qt::ShiftModifier), atPlace);
     }
 
+    // A key of the digit row is its digit whatever the layout makes of it, where the platform
+    // tells the key's place (X11 and Wayland: scan codes 10 to 19); without one, the shifted
+    // digits of a US keyboard alone are read as digits.
+    void digitRowByPlace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("scanCode");
+        QTest::addColumn<QList<int>>("keys");
+        const QList<int> one{3 * 8 + 0}, two{3 * 8 + 1}, three{3 * 8 + 2}, four{3 * 8 + 3}, six{4 * 8 + 4},
+            seven{4 * 8 + 3}, zero{4 * 8 + 0};
+        QTest::newRow("Russian Shift+2 \"") << int(Qt::Key_QuoteDbl) << 11 << two;
+        QTest::newRow("Russian Shift+3 №") << 0x2116 << 12 << three;
+        QTest::newRow("Russian Shift+4 ;") << int(Qt::Key_Semicolon) << 13 << four;
+        QTest::newRow("Russian Shift+6 :") << int(Qt::Key_Colon) << 15 << six;
+        QTest::newRow("Russian Shift+7 ?") << int(Qt::Key_Question) << 16 << seven;
+        QTest::newRow("French 1 &") << int(Qt::Key_Ampersand) << 10 << one;
+        QTest::newRow("US Shift+0 )") << int(Qt::Key_ParenRight) << 19 << zero;
+        QTest::newRow("US Shift+' \" is no digit") << int(Qt::Key_QuoteDbl) << 48 << QList<int>{};
+        QTest::newRow("no scan code: \" is no digit") << int(Qt::Key_QuoteDbl) << 0 << QList<int>{};
+        QTest::newRow("no scan code: Shift+2 @") << int(Qt::Key_At) << 0 << two;
+        QTest::newRow("letter Q beside the row") << int(Qt::Key_Q) << 24 << QList<int>{2 * 8 + 0};
+    }
+    void digitRowByPlace()
+    {
+        QFETCH(int, key);
+        QFETCH(int, scanCode);
+        QFETCH(QList<int>, keys);
+        spectrum::Machine machine(rom);
+        PcKeyboard keyboard;
+        const QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier, quint32(scanCode), 0, 0);
+        QCOMPARE(keyboard.press(press, machine), !keys.isEmpty());
+        QCOMPARE(HeldKeys(machine), keys);
+        keyboard.release(QKeyEvent(QEvent::KeyRelease, key, Qt::ShiftModifier, quint32(scanCode), 0, 0), machine);
+        QVERIFY(HeldKeys(machine).isEmpty());
+    }
+
     // Two PC keys that hold one Spectrum key hold it until both are up; a key releases what
     // it pressed even when Shift changed its code in between.
     void keysHeldTogether()
