@@ -96,10 +96,12 @@ DebugController::DebugController(TForm1* form) : QObject(form), form(form)
 {
     setObjectName(QStringLiteral("DebugController"));
     QTextDocument* document = form->Memo2->document();
+    // The tracker first: an edit reaches it before the breakpoint list, whose news of moved
+    // breakpoints asks the tracker where their lines stood in the code compiled.
+    tracker = new LineTracker(document, this);
     breakpointList = new BreakpointList(document, this);
     breakpointList->setLineTest([this](int line) { return LineMakesBytes(line); });
     breakpointList->setReplacingTest([form] { return form->replacingText(); });
-    tracker = new LineTracker(document, this);
     breakpointMargin = new BreakpointMargin(form->Memo3, form->Memo2, breakpointList);
     debugSession = new DebugSession(this);
     SetupActions();
@@ -425,9 +427,10 @@ std::shared_ptr<DebugController::Aside> DebugController::replaceDocument(QTextDo
                                                                          int charsRemoved, int charsAdded)
 {
     auto aside = std::make_shared<Aside>();
+    // In the order of the constructor, which the connections to the new document keep.
+    aside->lines = tracker->switchDocument(to, back ? &back->lines : nullptr, position, charsRemoved, charsAdded);
     aside->breakpoints = breakpointList->switchDocument(to, back ? &back->breakpoints : nullptr, position,
                                                         charsRemoved, charsAdded);
-    aside->lines = tracker->switchDocument(to, back ? &back->lines : nullptr, position, charsRemoved, charsAdded);
     return aside;
 }
 

@@ -541,6 +541,32 @@ private slots:
         QVERIFY(w.dialogs.settled());
     }
 
+    // The first edit of a session, the one that asks, moves a breakpoint's line and keeps its
+    // address in the old code: the loop stops on INC A again, not on the DJNZ after it.
+    void aBreakpointKeepsItsAddressThroughTheFirstEdit()
+    {
+        WindowUnderTest w;
+        w->Memo2->setPlainText(kProgram);
+        BreakpointList* breakpoints = Debugger(w)->breakpoints();
+        breakpoints->toggle(4);
+        Press(w, QKeySequence(Qt::Key_F5));
+        QVERIFY(WaitStopped(w));
+        QCOMPARE(Register(w, "PC"), QStringLiteral("8004"));
+        w.dialogs.yesNo = {false};
+        PutCursor(w, 0);
+        TypeLines(w->Memo2, {QStringLiteral("; new")});
+        QVERIFY(Debugger(w)->runsOldCode());
+        QCOMPARE(breakpoints->lines(), QList<int>{5});
+        for (int round = 0; round < 2; ++round) {
+            Press(w, QKeySequence(Qt::Key_F5));
+            QVERIFY(WaitStopped(w));
+            QCOMPARE(Register(w, "PC"), QStringLiteral("8004"));
+            QCOMPARE(StoppedLine(w), 5 + round);
+            TypeLines(w->Memo2, {QStringLiteral("; more")});  // later edits as well
+            QCOMPARE(breakpoints->lines(), QList<int>{6 + round});
+        }
+    }
+
     // Compiling again restarts the session with the new code, to the first breakpoint.
     void compilingAgainRestartsTheSession()
     {
