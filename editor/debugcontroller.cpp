@@ -24,11 +24,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -251,7 +249,6 @@ void DebugController::SetupMachinePanels(RunHereWindow* window)
     if (panelsWindow == window)
         return;
     panelsWindow = window;
-    window->installEventFilter(this);
     registers = new RegistersPanel(debugSession);
     cycles = new CyclesPanel(debugSession);
     auto* machinePane = new QWidget;
@@ -298,36 +295,7 @@ void DebugController::ShowMachinePanels(RunHereWindow* window, bool shown)
     for (QDockWidget* d : std::as_const(machineDocks))
         d->setVisible(shown);
     machineToolBar->setVisible(shown);
-    window->adjustSize();
-    // The window system grants the new size over a few events: each is fitted to the screen
-    // for a moment, then the user's placing is left alone.
-    fitting = true;
-    QTimer::singleShot(500, this, [this] { fitting = false; });
-    FitOnScreen(window);
-}
-
-void DebugController::FitOnScreen(QWidget* window)
-{
-    // RunHereWindow::screen() is the Spectrum's: the display is the widget's.
-    const QScreen* screen = window->QWidget::screen();
-    if (!screen || !window->isVisible())
-        return;
-    const QRect room = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    QPoint at = frame.topLeft();
-    if (frame.right() > room.right())
-        at.setX(qMax(room.left(), room.right() - frame.width()));
-    if (frame.bottom() > room.bottom())
-        at.setY(qMax(room.top(), room.bottom() - frame.height()));
-    if (at != frame.topLeft())
-        window->move(at);
-}
-
-bool DebugController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (fitting && watched == panelsWindow && event->type() == QEvent::Resize)
-        FitOnScreen(panelsWindow);
-    return QObject::eventFilter(watched, event);
+    window->fitKeptOnScreen();
 }
 
 void DebugController::ConnectSession()

@@ -116,9 +116,6 @@ public:
 signals:
     void gutterRoomChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void SetupActions();
     void SetupMenu();
@@ -126,7 +123,6 @@ private:
     void SetupBreakpointsDock();
     void SetupMachinePanels(RunHereWindow* window);
     void ShowMachinePanels(RunHereWindow* window, bool shown);
-    void FitOnScreen(QWidget* window);
     void ConnectSession();
 
     // Steps need a stopped program: without a session one is begun, standing at the entry.
@@ -178,5 +174,4 @@ private:
     QPointer<QTextDocument> latestDocument;  // the document it was made from
     bool asked = false;   // the question about an edit came up in this session
     bool oldCode = false;
-    bool fitting = false;  // the machine window is growing by the panels just shown
 };

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -119,12 +120,8 @@ void RunHereWindow::start(const spectrum::ProgramStart& program, const std::vect
     rom_ = rom;
     machine_ = spectrum::StartProgram(program_, rom_);
     SetSoundOn(wantSound_);
-    clock_.start();
-    framesSinceClock_ = 0;
     ShowFrame();
-    if (!paused_)
-        timer_.start();
-    UpdateCaption();
+    pause(false);
     screen_->setFocus();
 }
 
@@ -218,7 +215,39 @@ void RunHereWindow::setScale(int scale)
     screen_->setScale(scale);
     for (QAction* action : scaleGroup_->actions())
         action->setChecked(action->data().toInt() == screen_->scale());
+    fitKeptOnScreen();
+}
+
+void RunHereWindow::fitKeptOnScreen()
+{
     adjustSize();
+    fitting_.start();
+    MoveOnScreen();
+}
+
+void RunHereWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The window system grants a new size over a few events: each is fitted for a moment.
+    if (fitting_.isValid() && !fitting_.hasExpired(500))
+        MoveOnScreen();
+}
+
+void RunHereWindow::MoveOnScreen()
+{
+    // screen() is the Spectrum's: the display is the widget's.
+    const QScreen* display = QWidget::screen();
+    if (!display || !isVisible())
+        return;
+    const QRect room = display->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint at = frame.topLeft();
+    if (frame.right() > room.right())
+        at.setX(qMax(room.left(), room.right() - frame.width()));
+    if (frame.bottom() > room.bottom())
+        at.setY(qMax(room.top(), room.bottom() - frame.height()));
+    if (at != frame.topLeft())
+        move(at);
 }
 
 int RunHereWindow::scale() const

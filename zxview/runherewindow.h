@@ -46,6 +46,9 @@ public:
 
     void setScale(int scale);
     int scale() const;
+    // Fits the window to what it shows, kept on its screen while the window system grants
+    // the new size; afterwards the user's placing is left alone.
+    void fitKeptOnScreen();
     SpectrumScreen* screen() const { return screen_; }
     // Whether the beeper is heard: only with Qt Multimedia and a sound device.
     bool hasSound() const { return sound_ != nullptr; }
@@ -62,6 +65,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupToolBar();
@@ -75,6 +79,7 @@ private:
     void UpdateCaption();
     void SetSoundOn(bool on);
     void StopMachine();
+    void MoveOnScreen();
 
     SpectrumScreen* screen_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -95,6 +100,7 @@ private:
     long framesSinceClock_ = 0;
     std::vector<uint32_t> pixels_;
     spectrum::Machine::Condition runCondition_;
+    QElapsedTimer fitting_;  // since the last fitKeptOnScreen
     bool paused_ = false;
     bool wantSound_ = true;
 };

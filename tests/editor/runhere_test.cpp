@@ -78,10 +78,14 @@ private slots:
         QCOMPARE(Border(*window), Colour(2));
         QCOMPARE(MessageLines(*w.window).constLast(), QStringLiteral("Байткода создан"));
 
-        // Changed, compiled and run again: the same window, the new program.
+        // Changed, compiled and run again, also from a pause: the same window, the new
+        // program running.
+        window->pause(true);
         w->Memo2->setPlainText(Filling(4, 5));
         w->RunHereButton->click();
         QCOMPARE(w->runHereWindow(), window);
+        QVERIFY(!window->isPaused());
+        QCOMPARE(window->windowTitle(), QStringLiteral("ZX Spectrum — работает"));
         QTRY_COMPARE_WITH_TIMEOUT(Paper(*window), Colour(4), 5000);
         QCOMPARE(Border(*window), Colour(5));
 

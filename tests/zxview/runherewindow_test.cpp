@@ -344,6 +344,22 @@ private slots:
         QCOMPARE(window.scale(), 3);
     }
 
+    // Grown by a larger scale at the screen's right edge, the window stays on its screen.
+    void aLargerScaleKeepsTheWindowOnItsScreen()
+    {
+        RunHereWindow window;
+        window.setScale(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect room = window.QWidget::screen()->availableGeometry();
+        window.move(room.x() + room.width() - window.frameGeometry().width(), room.top());
+        QTRY_COMPARE(window.frameGeometry().right(), room.right());
+        window.findChild<QAction*>(QStringLiteral("Scale2Action"))->trigger();
+        QVERIFY(window.frameGeometry().width() < room.width());
+        QTRY_VERIFY(window.frameGeometry().right() <= room.right());
+        QVERIFY(window.frameGeometry().left() >= room.left());
+    }
+
     // A breakpoint set on the machine stops the window's run and pauses it.
     void breakpointPausesTheWindow()
     {
