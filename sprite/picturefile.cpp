@@ -8,23 +8,32 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace {
 
-// Qt's readers tell a file that cannot be opened in English only, or as one not found:
-// the system is asked first. Without waiting, should it be a FIFO.
+// The system is asked first: Qt's readers tell a file that cannot be opened in English only,
+// or as one not found, and a folder as no file at all. Without waiting, should it be a FIFO.
 bool CanOpen(const QString& path, PictureFile& result)
 {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fault = errno;
     if (fd >= 0) {
+        struct stat status;
+        fault = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : 0;
         close(fd);
-        return true;
+        if (fault == 0)
+            return true;
+    }
+    if (fault == ENOENT) {
+        result.problem = PictureProblem::Missing;
+        return false;
     }
     result.problem = PictureProblem::Unreadable;
-    result.fileFault = FileFault::FromErrno(errno);
+    result.fileFault = FileFault::FromErrno(fault);
     result.reason = QString::fromStdString(FileFaultText(result.fileFault));
     return false;
 }
@@ -58,13 +67,9 @@ PictureFile readScreen(const QString& path)
 PictureFile readPicture(const QString& path)
 {
     PictureFile result;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
-        result.problem = PictureProblem::Missing;
-        return result;
-    }
     if (!CanOpen(path, result))
         return result;
+    const QFileInfo info(path);
     if (info.suffix().compare(QLatin1String("scr"), Qt::CaseInsensitive) == 0)
         return readScreen(path);
 

@@ -15,9 +15,9 @@ inline constexpr qint64 maxPicturePixels = 40'000'000;
 
 enum class PictureProblem {
     None,
-    Missing,         // no file at the path, or a folder
-    Unreadable,      // the file cannot be opened (fileFault) or is not a picture Qt knows
-                     // (readerError); see reason
+    Missing,         // nothing at the path
+    Unreadable,      // the file cannot be opened or is a folder (fileFault), or is not a
+                     // picture Qt knows (readerError); see reason
     TooLarge,        // size is more than maxPicturePixels
     NoPixels,        // a picture of width or height 0
     WrongScreenSize, // a .scr file that does not hold 6,912 bytes; fileSize says what it holds
@@ -26,7 +26,8 @@ enum class PictureProblem {
 struct PictureFile {
     QImage image;
     PictureProblem problem = PictureProblem::None;
-    QString reason;       // the reader's own words, for Unreadable: English, for kovrask-sprite
+    QString reason;       // the system's or the reader's own words, for Unreadable: English,
+                          // for kovrask-sprite
     FileFault fileFault;  // why the file cannot be opened
     QImageReader::ImageReaderError readerError = QImageReader::UnknownError;
     QSize size;           // the picture's size as its header gives it

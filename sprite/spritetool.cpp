@@ -198,6 +198,9 @@ QString pictureProblem(const QString& path, const PictureFile& read)
     case PictureProblem::Missing:
         return name + ": no such file";
     case PictureProblem::Unreadable:
+        // The system's reason alone, as kovrask-asm gives it: the file was never looked into.
+        if (read.fileFault.kind != FileFault::Kind::NoFault)
+            return name + ": " + read.reason;
         return name + ": not a picture that can be read (" + read.reason + ")";
     case PictureProblem::TooLarge:
         return QStringLiteral("%1: the picture is too large: %2 x %3 pixels, at most %4 million")

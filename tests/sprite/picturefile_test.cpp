@@ -4,11 +4,13 @@
 #include "zxscreen.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 using namespace spritetesting;
@@ -94,7 +96,15 @@ TEST_F(PictureFiles, BadFilesSayWhatIsWrong)
         }
     }
     EXPECT_EQ(readPicture(dir.filePath("none.png")).problem, PictureProblem::Missing);
-    EXPECT_EQ(readPicture(dir.path()).problem, PictureProblem::Missing);
+    // A folder, one of screens too, is there but no file: the system says so.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("frames.scr"));
+    for (const QString& folder : {dir.path(), dir.filePath("frames.scr")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const PictureFile read = readPicture(folder);
+        EXPECT_EQ(read.problem, PictureProblem::Unreadable);
+        EXPECT_EQ(read.fileFault.code, EISDIR);
+        EXPECT_EQ(read.reason, "Is a directory");
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 using namespace spritetesting;
 
 namespace {
@@ -56,6 +58,11 @@ protected:
     QString save(const QString& name, const QImage& image) const
     {
         EXPECT_TRUE(image.save(path(name)));
+        return path(name);
+    }
+    QString folder(const QString& name) const
+    {
+        EXPECT_TRUE(QDir(dir.path()).mkdir(name));
         return path(name);
     }
     QString write(const QString& name, const QByteArray& bytes) const
@@ -237,6 +244,10 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
     };
     const Row rows[] = {
         {{path("missing.png")}, "missing.png: no such file"},
+        // A folder is no missing file; the system's own words, as kovrask-asm gives them.
+        {{dir.path()}, ": Is a directory"},
+        {{folder("frames.scr")}, "frames.scr: Is a directory"},
+        {{path("whole.bmp/x.png")}, "whole.bmp/x.png: Not a directory"},
         {{huge}, "too large: 100000 x 100000 pixels"},
         {{empty}, "empty.bmp: not a picture that can be read"},
         {{write("zero.gif", zeroGif())}, "zero.gif: the picture has no pixels (0 x 0)"},
@@ -270,6 +281,28 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         EXPECT_EQ(readAll(path("whole.txt")), old);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before);
     }
+}
+
+// A picture the system will not open says why, as kovrask-asm does, and not "no such file"
+// nor "not a picture": root opens them all, so the case needs a user.
+TEST_F(SpriteTool, PictureNotToBeOpenedSaysWhy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may open any file";
+    const QString locked = save("locked.png", grey(8, 8, 0));
+    ASSERT_TRUE(QFile::setPermissions(locked, {}));
+    const QString closed = folder("closed");
+    const QString inside = save("closed/inside.png", grey(8, 8, 0));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner));
+    for (const QString& picture : {locked, inside}) {
+        SCOPED_TRACE(picture.toStdString());
+        const Outcome made = sprite({picture, "-o", path("out.txt")});
+        EXPECT_EQ(made.exitCode, 2);
+        EXPECT_EQ(made.err.toStdString(),
+                  ("kovrask-sprite: " + picture + ": Permission denied\n").toStdString());
+        EXPECT_FALSE(QFile::exists(path("out.txt")));
+    }
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(SpriteTool, HelpAndVersion)

@@ -440,7 +440,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("no such file") << "nothing.bmp";
         QTest::newRow("no such folder") << "none/nothing.bmp";
-        QTest::newRow("a folder") << ".";
     }
 
     void missingPath()
@@ -452,6 +451,20 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, QStringLiteral("Ошибка"));
         QCOMPARE(dialogs.messages[0].text, QStringLiteral("Файл не существует"));
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QCOMPARE(form->preview(), before);
+    }
+
+    void folderIsNoPicture()
+    {
+        open(savePicture("kept.bmp", leftWhite(32, 32, 16), "BMP"));
+        const QImage before = form->preview();
+        QVERIFY(QDir(dir->path()).mkdir("frames.png"));
+        open(path("frames.png"));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("Файл «%1» не удаётся прочитать как рисунок: это папка, а не файл")
+                     .arg(QDir::toNativeSeparators(path("frames.png"))));
         QCOMPARE(picture.size(), QSize(32, 32));
         QCOMPARE(form->preview(), before);
     }
