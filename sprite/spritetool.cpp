@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -48,7 +52,77 @@ constexpr const char* usage =
     "  --help, --version\n"
     "\n"
     "Exit status: 0 written; 2 a wrong option, a picture that cannot be read, or an output that\n"
-    "cannot be written (one line on standard error says which and why).\n";
+    "cannot be written (one line on standard error says which and why). A damaged picture\n"
+    "that is read all the same is written, and its reader's warning follows.\n";
+
+// What is said while a picture is read is held back: Qt's messages, and what a decoder
+// library writes to standard error itself (libpng's "libpng error: Read Error" comes so,
+// before Qt gives up and past any message handler). A failure is then our one line, and a
+// picture read all the same gets its reader's warnings after it is written.
+QStringList* heldMessages = nullptr;
+int messageFd = STDERR_FILENO;
+
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    // Debug lines asked for (QT_DEBUG_PLUGINS and the like) pass at once.
+    if (heldMessages && (type == QtWarningMsg || type == QtCriticalMsg)) {
+        heldMessages->append(message);
+        return;
+    }
+    dprintf(messageFd, "kovrask-sprite: %s\n", qPrintable(message));
+}
+
+class HeldWords {
+public:
+    HeldWords()
+    {
+        heldMessages = &messages;
+        // Into memory, not a pipe: a reader that says much cannot block on it.
+        capture = memfd_create("kovrask-sprite-stderr", MFD_CLOEXEC);
+        if (capture >= 0)
+            saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0 && dup2(capture, STDERR_FILENO) >= 0) {
+            messageFd = saved;
+            return;
+        }
+        // Without a capture the library's lines come through as before; nothing is lost.
+        if (saved >= 0)
+            close(saved);
+        if (capture >= 0)
+            close(capture);
+        capture = saved = -1;
+    }
+    HeldWords(const HeldWords&) = delete;
+    HeldWords& operator=(const HeldWords&) = delete;
+    ~HeldWords() { release(); }
+
+    // Standard error back as it was; the words said meanwhile, each once.
+    QStringList release()
+    {
+        heldMessages = nullptr;
+        if (capture >= 0) {
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            messageFd = STDERR_FILENO;
+            QByteArray text(64 * 1024, '\0');
+            const ssize_t got = pread(capture, text.data(), size_t(text.size()), 0);
+            text.truncate(got > 0 ? got : 0);
+            close(capture);
+            capture = saved = -1;
+            for (const QByteArray& line : text.split('\n'))
+                if (!line.trimmed().isEmpty())
+                    messages.append(QString::fromLocal8Bit(line));
+        }
+        messages.removeDuplicates();
+        return messages;
+    }
+
+private:
+    QStringList messages;
+    int capture = -1;
+    int saved = -1;
+};
 
 int fail(const QString& what)
 {
@@ -243,6 +317,7 @@ QString write(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char* argv[])
 {
+    qInstallMessageHandler(messageHandler);
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     for (const QString& a : arguments.mid(1)) {
@@ -259,7 +334,9 @@ int main(int argc, char* argv[])
     if (const QString problem = parse(arguments, options); !problem.isEmpty())
         return usageError(problem);
 
+    HeldWords held;
     const PictureFile read = readPicture(options.picture);
+    const QStringList readerWords = held.release();
     if (read.problem != PictureProblem::None)
         return fail(pictureProblem(options.picture, read));
 
@@ -283,5 +360,9 @@ int main(int argc, char* argv[])
     }
     if (const QString problem = write(options.output, out); !problem.isEmpty())
         return fail(problem);
+    // After the write, so that a failure stays one line.
+    for (const QString& message : readerWords)
+        std::fprintf(stderr, "kovrask-sprite: %s: warning: %s\n",
+                     qPrintable(QDir::toNativeSeparators(options.picture)), qPrintable(message));
     return 0;
 }

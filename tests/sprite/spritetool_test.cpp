@@ -4,9 +4,11 @@
 #include "spritetesting.h"
 #include "zxscreen.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -71,6 +73,14 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path(name);
+    }
+    static QByteArray encoded(const QImage& image, const char* format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, format));
+        return bytes;
     }
     QTemporaryDir dir;
 };
@@ -236,6 +246,7 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         image.save(path("whole.bmp"));
         bmp = readAll(path("whole.bmp"));
     }
+    const QByteArray png = encoded(noise(64, 64, 3), "PNG");
     const QString huge = write("huge.png", hugePng());
     const QString empty = write("empty.bmp", emptyBmp());
     struct Row {
@@ -252,6 +263,9 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         {{empty}, "empty.bmp: not a picture that can be read"},
         {{write("zero.gif", zeroGif())}, "zero.gif: the picture has no pixels (0 x 0)"},
         {{write("cut.bmp", bmp.left(54))}, "cut.bmp: not a picture that can be read"},
+        // libpng writes its complaint to standard error itself: it must not come before ours.
+        {{write("cut.png", png.left(100))}, "cut.png: not a picture that can be read"},
+        {{write("end.png", png.left(png.size() - 20))}, "end.png: not a picture that can be read"},
         {{write("text.png", "      DEFB 1\r\n")}, "text.png: not a picture that can be read"},
         {{write("short.scr", QByteArray(6000, '\0'))}, "holds 6912 bytes, this file holds 6000"},
         {{write("zero.scr", QByteArray())}, "this file holds 0"},
@@ -281,6 +295,30 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         EXPECT_EQ(readAll(path("whole.txt")), old);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before);
     }
+}
+
+// A JPEG cut short is read all the same, what it lacks filled in; libjpeg's warning comes
+// after the file is written, on one line of kovrask-sprite's own naming the picture.
+TEST_F(SpriteTool, DamagedPictureReadAnywayIsWrittenWithTheReadersWarning)
+{
+    if (!QImageReader::supportedImageFormats().contains("jpeg"))
+        GTEST_SKIP() << "Qt reads no JPEG here";
+    const QByteArray jpeg = encoded(noise(64, 64, 4), "JPEG");
+    const QString cut = write("cut.jpg", jpeg.left(jpeg.size() / 2));
+    ASSERT_FALSE(QImage(cut).isNull());
+    for (const QString& output : {path("cut.txt"), QString("-")}) {
+        SCOPED_TRACE(output.toStdString());
+        const Outcome made = sprite({cut, "-o", output});
+        EXPECT_EQ(made.exitCode, 0);
+        EXPECT_TRUE(made.err.startsWith("kovrask-sprite: " + cut + ": warning: "))
+            << made.err.toStdString();
+        EXPECT_EQ(made.err.count('\n'), 1) << made.err.toStdString();
+        EXPECT_TRUE((output == "-" ? made.out : readAll(output)).startsWith("      DEFB "));
+    }
+    // Where nothing can be written the failure is the one line.
+    const Outcome full = sprite({cut, "-o", "/dev/full"});
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.err.toStdString(), "kovrask-sprite: /dev/full: No space left on device\n");
 }
 
 // A picture the system will not open says why, as kovrask-asm does, and not "no such file"
