@@ -17,13 +17,16 @@ namespace {
 
 // The system is asked first: Qt's readers tell a file that cannot be opened in English only,
 // or as one not found, and a folder as no file at all. Without waiting, should it be a FIFO.
-bool CanOpen(const QString& path, PictureFile& result)
+// empty tells a regular file of no bytes.
+bool CanOpen(const QString& path, PictureFile& result, bool& empty)
 {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int fault = errno;
     if (fd >= 0) {
         struct stat status;
-        fault = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : 0;
+        const bool known = fstat(fd, &status) == 0;
+        fault = known && S_ISDIR(status.st_mode) ? EISDIR : 0;
+        empty = known && S_ISREG(status.st_mode) && status.st_size == 0;
         close(fd);
         if (fault == 0)
             return true;
@@ -67,11 +70,17 @@ PictureFile readScreen(const QString& path)
 PictureFile readPicture(const QString& path)
 {
     PictureFile result;
-    if (!CanOpen(path, result))
+    bool empty = false;
+    if (!CanOpen(path, result, empty))
         return result;
     const QFileInfo info(path);
+    // An empty screen is told by its size, as any other of a wrong size.
     if (info.suffix().compare(QLatin1String("scr"), Qt::CaseInsensitive) == 0)
         return readScreen(path);
+    if (empty) {
+        result.problem = PictureProblem::Empty;
+        return result;
+    }
 
     QImageReader reader(path);
     // Our own limit comes first, with a clearer message; the reader's allocation limit, room

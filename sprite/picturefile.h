@@ -16,6 +16,7 @@ inline constexpr qint64 maxPicturePixels = 40'000'000;
 enum class PictureProblem {
     None,
     Missing,         // nothing at the path
+    Empty,           // a file of no bytes, which Qt would call a format it does not know
     Unreadable,      // the file cannot be opened or is a folder (fileFault), or is not a
                      // picture Qt knows (readerError); see reason
     TooLarge,        // size is more than maxPicturePixels

@@ -271,6 +271,8 @@ QString pictureProblem(const QString& path, const PictureFile& read)
         break;
     case PictureProblem::Missing:
         return name + ": no such file";
+    case PictureProblem::Empty:
+        return name + ": the file is empty";
     case PictureProblem::Unreadable:
         // The system's reason alone, as kovrask-asm gives it: the file was never looked into.
         if (read.fileFault.kind != FileFault::Kind::NoFault)

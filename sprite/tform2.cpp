@@ -211,6 +211,9 @@ void TForm2::OpenBitmap()
     case PictureProblem::Missing:
         problem = QStringLiteral("Файл не существует");
         break;
+    case PictureProblem::Empty:
+        problem = QStringLiteral("Файл «%1» пуст").arg(name);
+        break;
     case PictureProblem::Unreadable:
         problem = QStringLiteral("Файл «%1» не удаётся прочитать как рисунок: %2").arg(name, unreadableReason(read));
         break;

@@ -74,7 +74,7 @@ TEST_F(PictureFiles, BadFilesSayWhatIsWrong)
         {"huge.png", hugePng(), PictureProblem::TooLarge},
         {"empty.bmp", emptyBmp(), PictureProblem::Unreadable},
         {"zero.gif", zeroGif(), PictureProblem::NoPixels},
-        {"nothing.png", QByteArray(), PictureProblem::Unreadable},
+        {"nothing.png", QByteArray(), PictureProblem::Empty},
         {"text.png", "      DEFB 1\r\n", PictureProblem::Unreadable},
         {"header.bmp", bmp.left(54), PictureProblem::Unreadable},
         {"short.scr", QByteArray(6911, '\0'), PictureProblem::WrongScreenSize},

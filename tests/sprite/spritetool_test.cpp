@@ -261,6 +261,8 @@ TEST_F(SpriteTool, BadInputSaysWhatAndWritesNothing)
         {{path("whole.bmp/x.png")}, "whole.bmp/x.png: Not a directory"},
         {{huge}, "too large: 100000 x 100000 pixels"},
         {{empty}, "empty.bmp: not a picture that can be read"},
+        // Not an "unsupported image format": there is nothing in it.
+        {{write("nothing.png", QByteArray())}, "nothing.png: the file is empty"},
         {{write("zero.gif", zeroGif())}, "zero.gif: the picture has no pixels (0 x 0)"},
         {{write("cut.bmp", bmp.left(54))}, "cut.bmp: not a picture that can be read"},
         // libpng writes its complaint to standard error itself: it must not come before ours.

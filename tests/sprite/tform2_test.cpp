@@ -469,6 +469,18 @@ private slots:
         QCOMPARE(form->preview(), before);
     }
 
+    void emptyFile()
+    {
+        open(savePicture("kept.bmp", leftWhite(32, 32, 16), "BMP"));
+        const QImage before = form->preview();
+        open(writeFile("empty.bmp", QByteArray()));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("Файл «%1» пуст").arg(QDir::toNativeSeparators(path("empty.bmp"))));
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QCOMPARE(form->preview(), before);
+    }
+
     void unreadablePicture_data()
     {
         QTest::addColumn<QString>("name");
@@ -478,7 +490,6 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         leftWhite(64, 64, 8).save(&buffer, "BMP");
         QTest::newRow("text") << "notes.bmp" << QByteArray("      DEFB 1, 2\r\n");
-        QTest::newRow("empty") << "empty.bmp" << QByteArray();
         QTest::newRow("header only") << "cut.bmp" << bmp.left(54);
         QTest::newRow("unknown kind") << "data.xyz" << QByteArray(300, '\x5a');
     }
