@@ -16,7 +16,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -298,12 +300,15 @@ QString pictureProblem(const QString& path, const PictureFile& read)
     return {};
 }
 
-// Written as every file of Kovrask: a failed write leaves any old file whole.
-QString write(const QString& path, const QByteArray& bytes)
+// Written as every file of Kovrask: a failed write leaves any old file whole. outputOpen
+// tells whether descriptor 1 was open when the program began.
+QString write(const QString& path, const QByteArray& bytes, bool outputOpen)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
     std::string error;
     if (path == "-") {
+        if (!outputOpen)
+            return "standard output: " + QString::fromLocal8Bit(std::strerror(EBADF));
         if (!WriteAll(1, text, error))
             return "standard output: " + QString::fromLocal8Bit(error.c_str());
         return {};
@@ -319,6 +324,8 @@ QString write(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char* argv[])
 {
+    // Asked before Qt opens a descriptor of its own, which may then take the number 1.
+    const bool outputOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
     qInstallMessageHandler(messageHandler);
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
@@ -360,7 +367,7 @@ int main(int argc, char* argv[])
                                          options.conversion, pictureBackground),
                            options.source);
     }
-    if (const QString problem = write(options.output, out); !problem.isEmpty())
+    if (const QString problem = write(options.output, out, outputOpen); !problem.isEmpty())
         return fail(problem);
     // After the write, so that a failure stays one line.
     for (const QString& message : readerWords)

@@ -28,9 +28,11 @@ struct Outcome {
     QString err;
 };
 
-Outcome run(const QString& program, const QStringList& arguments)
+Outcome run(const QString& program, const QStringList& arguments, bool closedOutput = false)
 {
     QProcess process;
+    if (closedOutput)
+        process.setChildProcessModifier([] { close(STDOUT_FILENO); });
     process.start(program, arguments);
     Outcome result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -41,9 +43,9 @@ Outcome run(const QString& program, const QStringList& arguments)
     return result;
 }
 
-Outcome sprite(const QStringList& arguments)
+Outcome sprite(const QStringList& arguments, bool closedOutput = false)
 {
-    return run(QStringLiteral(KOVRASK_SPRITE), arguments);
+    return run(QStringLiteral(KOVRASK_SPRITE), arguments, closedOutput);
 }
 
 QByteArray readAll(const QString& path)
@@ -321,6 +323,20 @@ TEST_F(SpriteTool, DamagedPictureReadAnywayIsWrittenWithTheReadersWarning)
     const Outcome full = sprite({cut, "-o", "/dev/full"});
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_EQ(full.err.toStdString(), "kovrask-sprite: /dev/full: No space left on device\n");
+}
+
+// Standard output closed by the caller: Qt takes descriptor 1 for one of its own, so the
+// bytes must not go there, and the reason is the closed output, not the descriptor Qt made.
+TEST_F(SpriteTool, ClosedStandardOutput)
+{
+    const QString picture = save("dot.png", grey(8, 8, 255));
+    const Outcome toOutput = sprite({picture, "-o", "-"}, true);
+    EXPECT_EQ(toOutput.exitCode, 2);
+    EXPECT_EQ(toOutput.err.toStdString(), "kovrask-sprite: standard output: Bad file descriptor\n");
+    // A file is written as ever.
+    const Outcome toFile = sprite({picture, "-o", path("dot.txt")}, true);
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    EXPECT_EQ(readAll(path("dot.txt")), QByteArray("      DEFB 255\r\n").repeated(8));
 }
 
 // A picture the system will not open says why, as kovrask-asm does, and not "no such file"
