@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QToolTip>
 
 namespace {
 
@@ -42,6 +43,19 @@ void BreakpointMargin::setExecutionLine(int line)
         return;
     execution = line;
     update();
+}
+
+bool BreakpointMargin::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && lineNote) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString note = lineNote(lineAt(help->pos().y()));
+        if (!note.isEmpty()) {
+            QToolTip::showText(help->globalPos(), note + QLatin1Char('\n') + toolTip(), this);
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool BreakpointMargin::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class BreakpointList;
 class QPlainTextEdit;
 
@@ -25,11 +27,15 @@ public:
     static int Reach();
     // The line beside a point of this widget, -1 below the last line.
     int lineAt(int y) const;
+    // What else a line's place in the gutter tells on hover (the live check's reason for a
+    // line it marked there, which this layer covers); "" for nothing.
+    void setLineNote(std::function<QString(int line)> note) { lineNote = std::move(note); }
 
 signals:
     void lineClicked(int line);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -43,4 +49,5 @@ private:
     QPlainTextEdit* editor;
     BreakpointList* breakpoints;
     int execution = -1;
+    std::function<QString(int)> lineNote;
 };

@@ -124,6 +124,10 @@ void TForm1::DropCompiledCode()
     compiler.Reset();
     codeCompiled = false;
     editedSinceCompile = false;
+    // The program it told of is gone with the text.
+    if (!compiledMessage.isEmpty() && statusBar()->currentMessage() == compiledMessage)
+        statusBar()->clearMessage();
+    compiledMessage.clear();
 }
 
 // The status bar says where the program lies: what a Spectrum programmer loads and runs.
@@ -131,7 +135,8 @@ void TForm1::DropCompiledCode()
 void TForm1::ShowCompiledProgram(const SourceText& source)
 {
     if (compiler.codeLength <= 0) {
-        statusBar()->showMessage(QStringLiteral("Скомпилировано: кода нет"));
+        compiledMessage = QStringLiteral("Скомпилировано: кода нет");
+        statusBar()->showMessage(compiledMessage);
         return;
     }
     auto address = [](int value) {
@@ -154,6 +159,7 @@ void TForm1::ShowCompiledProgram(const SourceText& source)
     }
     if (entryKnown)
         text += QStringLiteral(", вход %1").arg(address(entry));
+    compiledMessage = text;
     statusBar()->showMessage(text);
 }
 

@@ -1,6 +1,8 @@
 // Debug in the main window: the debugger set up beside the described commands, and a session started.
 #include "tform1.h"
 
+#include "breakpointmargin.h"
+#include "checkview.h"
 #include "debugcontroller.h"
 #include "programimage.h"
 #include "programmap.h"
@@ -12,6 +14,7 @@ void TForm1::SetupDebugger()
     debugger->setStarter([this](bool stopAtEntry) { return StartDebugging(stopAtEntry); });
     debugger->setQuestion([this](const QString& text) { return dialogs->askYesNo(this, text); });
     connect(debugger, &DebugController::gutterRoomChanged, this, [this] { FitGutterWidth(); });
+    debugger->margin()->setLineNote([this](int line) { return line >= 0 ? checkView->toolTipFor(line) : QString(); });
 }
 
 // Compiles, starts the program in the Run here window and hands it to the debugger, with

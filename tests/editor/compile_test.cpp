@@ -238,6 +238,10 @@ private slots:
         QCOMPARE(w->statusBar()->toolTip(), QString());
         compile(w, QStringLiteral("X       EQU 1\n"));
         QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Скомпилировано: кода нет"));
+        // A new document is no longer that program.
+        w.dialogs.unsaved = {UnsavedAnswer::Discard};
+        w->New1->trigger();
+        QCOMPARE(w->statusBar()->currentMessage(), QString());
     }
 
     void byteCountsInRussian()

@@ -2,7 +2,9 @@
 // when fixed, never a word in the message list nor a change to what Save code writes.
 #include "editortesting.h"
 
+#include "breakpointmargin.h"
 #include "checkview.h"
+#include "debugcontroller.h"
 #include "livecheck.h"
 #include "selectionlayers.h"
 
@@ -12,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -114,6 +117,16 @@ private slots:
         const QList<std::pair<int, bool>> marks = w->checkView->visibleMarks();
         QCOMPARE(marks.size(), 4);
         QCOMPARE(marks.at(2), std::make_pair(3, true));
+        // Hovering the mark there tells the reason too, though the breakpoints' layer covers it.
+        BreakpointMargin* margin = w->debugger->margin();
+        const auto hover = [&](int line) {
+            const QPoint at = margin->dotRect(line).center();
+            QHelpEvent help(QEvent::ToolTip, at, margin->mapToGlobal(at));
+            QApplication::sendEvent(margin, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QVERIFY2(hover(1).startsWith(w->checkView->toolTipFor(1) + QLatin1Char('\n')), qPrintable(hover(1)));
+        QVERIFY(!hover(0).contains(QStringLiteral("Ошибка")));
     }
 
     // The status bar's message leads to its line, selected.
