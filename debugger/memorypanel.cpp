@@ -217,6 +217,7 @@ void MemoryPanel::showAddress(uint16_t value)
 {
     followedText.clear();
     followedAt = -1;
+    address->clear();  // no longer what the view shows
     found->clear();
     memory->setFollowed(-1);
     table->scrollTo(memory->indexOf(value), QAbstractItemView::PositionAtTop);

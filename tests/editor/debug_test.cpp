@@ -396,6 +396,17 @@ private slots:
         QCOMPARE(memory->followedAddress(), 0x800A);
         QVERIFY(!memory->follow(QStringLiteral("NOWHERE")));
         QCOMPARE(memory->followedAddress(), 0x800A);
+
+        // A register typed in the field is followed; a new session shows the program again,
+        // and the field no longer names what is not shown.
+        QTest::keyClicks(memory->addressField(), "HL");
+        QTest::keyClick(memory->addressField(), Qt::Key_Return);
+        QCOMPARE(memory->followedAddress(), 0x800A);
+        Press(w, QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        Press(w, QKeySequence(Qt::Key_F11));
+        QVERIFY(WaitStopped(w));
+        QCOMPARE(memory->followedAddress(), -1);
+        QCOMPARE(memory->addressField()->text(), QString());
     }
 
     // Inside INNER the stack holds the return into DRAW, DRAW's saved BC, the return into
