@@ -70,6 +70,42 @@ bool CheckTapeName(std::string_view name, std::string& error, SpectrumFault* fau
     return true;
 }
 
+namespace {
+
+// The Latin spelling of a Cyrillic letter (Russian, with the Ukrainian and Belarusian
+// letters), in small letters; nullptr for any other character. Hard and soft signs have none.
+const char* LatinSpelling(char32_t c) {
+    static constexpr const char* kFromA[] = {
+        "a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
+        "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "", "y", "", "e", "yu", "ya"};
+    if (c >= U'А' && c <= U'Я') return kFromA[c - U'А'];
+    if (c >= U'а' && c <= U'я') return kFromA[c - U'а'];
+    switch (c) {
+    case U'Ё': case U'ё': return "e";
+    case U'І': case U'і': return "i";
+    case U'Ї': case U'ї': return "yi";
+    case U'Є': case U'є': return "ye";
+    case U'Ґ': case U'ґ': return "g";
+    case U'Ў': case U'ў': return "u";
+    default: return nullptr;
+    }
+}
+
+bool IsCapitalCyrillic(char32_t c) {
+    return (c >= U'А' && c <= U'Я') || (c >= U'Ѐ' && c <= U'Џ') || c == U'Ґ';
+}
+
+// The code point of a two-byte UTF-8 sequence at text[i], or 0 for anything else.
+char32_t TwoByteCharacter(std::string_view text, size_t i) {
+    if (i + 1 >= text.size()) return 0;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if ((lead & 0xE0) != 0xC0 || (next & 0xC0) != 0x80) return 0;
+    return static_cast<char32_t>(((lead & 0x1F) << 6) | (next & 0x3F));
+}
+
+}  // namespace
+
 std::string DefaultTapeName(std::string_view path) {
     const std::string stem = std::filesystem::path(std::string(path)).stem().string();
     std::string name;
@@ -79,10 +115,21 @@ std::string DefaultTapeName(std::string_view path) {
             name += static_cast<char>(c);
             continue;
         }
-        // One '?' per character: skip the continuation bytes of a UTF-8 sequence.
+        // A Cyrillic name in Latin letters, as a Spectrum can show it ("игра" is "igra").
+        const char32_t letter = TwoByteCharacter(stem, i);
+        if (const char* latin = LatinSpelling(letter)) {
+            std::string spelt(latin);
+            if (!spelt.empty() && IsCapitalCyrillic(letter))
+                spelt[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(spelt[0])));
+            name += spelt;
+            ++i;
+            continue;
+        }
+        // One '?' per other character: skip the continuation bytes of a UTF-8 sequence.
         name += '?';
         while (i + 1 < stem.size() && (static_cast<unsigned char>(stem[i + 1]) & 0xC0) == 0x80) ++i;
     }
+    name.resize(std::min(name.size(), static_cast<size_t>(kTapeNameLength)));
     return name.empty() ? "kovrask" : name;
 }
 

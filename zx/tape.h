@@ -35,8 +35,9 @@ std::vector<uint8_t> TapeBlock(uint8_t flag, const std::vector<uint8_t>& data);
 
 // Checks a name the user chose for the headers: 1 to 10 characters from blank to tilde.
 bool CheckTapeName(std::string_view name, std::string& error, SpectrumFault* fault = nullptr);
-// The name a file gives when none is chosen: its base name without the extension, every
-// character the Spectrum cannot show replaced by '?', cut to 10; "kovrask" for no name.
+// The name a file gives when none is chosen: its base name without the extension, Cyrillic
+// letters spelt in Latin ones, every other character the Spectrum cannot show replaced by
+// '?', cut to 10; "kovrask" for no name.
 std::string DefaultTapeName(std::string_view path);
 // TZX for a path ending in .tzx (any case), otherwise TAP.
 TapeFormat TapeFormatForPath(std::string_view path);

@@ -176,7 +176,7 @@ private slots:
             << QByteArray("kovrask");
         QTest::newRow("long Cyrillic source name")
             << QStringLiteral("программа12.txt") << QStringLiteral("ru.tzx")
-            << QStringLiteral("ru.tzx") << true << QByteArray("?????????1");
+            << QStringLiteral("ru.tzx") << true << QByteArray("programma1");
     }
     void saveTapeWritesLoaderAndCode()
     {

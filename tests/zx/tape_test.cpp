@@ -155,8 +155,13 @@ TEST(TapeNameTest, DefaultFromTheSourceFile) {
         {"/home/u/averyverylongname.txt", "averyveryl"},
         {"game", "game"},
         {"my game.v2.txt", "my game.v2"},
-        {"\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0.txt", "????"},  // UTF-8 Cyrillic: one '?' each
-        {"\xE8\xE3\xF0\xE0.txt", "????"},                  // the same in code page 1251
+        {"игра.txt", "igra"},  // Cyrillic in Latin letters, capitals kept
+        {"Привет мир.txt", "Privet mir"},
+        {"щука-ёж.txt", "shchuka-ez"},  // cut to 10
+        {"Їжак і ґанок.txt", "Yizhak i g"},
+        {"съешь.txt", "sesh"},        // the signs have no letter
+        {"日本.txt", "??"},           // other scripts: one '?' each
+        {"\xE8\xE3\xF0\xE0.txt", "????"},  // code page 1251 bytes are no UTF-8
         {"", "kovrask"},
     };
     for (const auto& [path, name] : cases) {
