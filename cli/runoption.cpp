@@ -127,7 +127,7 @@ int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXC
     }
     machine->ReleaseAllKeys();
 
-    std::printf("run: %ld frames", run.frames);
+    std::printf("run: %ld %s", run.frames, run.frames == 1 ? "frame" : "frames");
     if (returnedIn >= 0) std::printf("; the program returned to BASIC in frame %ld", returnedIn);
     if (resetIn >= 0) std::printf("; the machine was reset in frame %ld (the program jumped to 0)", resetIn);
     std::printf("\n");

@@ -347,8 +347,8 @@ bool ReadRom(const std::string& path, std::vector<uint8_t>& rom, std::string& er
     }
     rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (rom.size() != static_cast<size_t>(kRomSize)) {
-        error = "the ROM " + path + " is " + std::to_string(rom.size()) +
-                " bytes long, not the 16384 of a 48K Spectrum ROM";
+        error = "the ROM " + path + " is " + std::to_string(rom.size()) + (rom.size() == 1 ? " byte" : " bytes") +
+                " long, not the 16384 of a 48K Spectrum ROM";
         if (fault != nullptr) fault->size = static_cast<int64_t>(rom.size());
         return Failed(fault, SpectrumFault::Kind::RomSize);
     }

@@ -112,8 +112,8 @@ bool CheckPlacement(const ProgramImage& image, Placement placement, std::string&
     const int64_t load = image.loadAddress;
     const int64_t size = static_cast<int64_t>(image.bytes.size());
     const int64_t end = load + size;
-    const std::string where = std::to_string(image.bytes.size()) + " bytes from address " +
-                              std::to_string(load);
+    const std::string where =
+        std::to_string(size) + (size == 1 ? " byte" : " bytes") + " from address " + std::to_string(load);
     if (image.bytes.empty()) {
         error = "the program has no code";
         return Fail(fault, Fault(PlacementFault::Kind::NoCode));

@@ -138,9 +138,16 @@ TEST_F(RunOptionTest, KeysAreHeldInTheirFrames) {
 // which is a failure of the program, with the picture still written.
 TEST_F(RunOptionTest, RunsEndAtFramesAndResetsFail) {
     const fs::path forever = Write("forever.txt", "        ORG 32768\nL       JR L\n");
-    ProcessResult r = Asm({forever.string(), "--run", "500"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("run: 500 frames\n"), std::string::npos) << r.out;
+    const struct {
+        const char* frames;
+        const char* summary;
+    } counts[] = {{"500", "run: 500 frames\n"}, {"1", "run: 1 frame\n"}, {"0", "run: 0 frames\n"}};
+    ProcessResult r;
+    for (const auto& c : counts) {
+        r = Asm({forever.string(), "--run", c.frames});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with(c.summary)) << r.out;
+    }
 
     const fs::path reset = Write("reset.txt", "        ORG 32768\n        LD B,B\n        JP 0\n");
     const fs::path shot = dir / "reset.png";

@@ -123,7 +123,7 @@ TEST_F(TapeOptionsTest, FaultsWriteNoFile) {
          "s.txt: line 3: the operand of ENT cannot be computed"},
         {"EntryFaultInSnapshot", " ORG 32768\n RET\n ENT\n", {"--sna", "s.sna"}, 1,
          "s.txt: line 3: ENT needs the address"},
-        {"CodeOverBasic", " ORG 23800\n RET\n", {"--tzx", "t.tzx"}, 1, "s.txt: the code (1 bytes from address 23800) overlaps"},
+        {"CodeOverBasic", " ORG 23800\n RET\n", {"--tzx", "t.tzx"}, 1, "s.txt: the code (1 byte from address 23800) overlaps"},
         {"CodeInRom", " RET\n", {"--tap", "t.tap", "--no-loader"}, 1, "s.txt: the code starts at 0, in the ROM"},
         {"NoCode", " ORG 32768\n", {"--z80", "s.z80"}, 1, "s.txt: the program has no code"},
         {"NameWithoutTape", kProgram, {"--sna", "s.sna", "--name", "X"}, 2, "--name names a tape"},

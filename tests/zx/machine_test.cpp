@@ -587,7 +587,7 @@ TEST_F(RomMachineTest, CodeOutsideRamIsRefused) {
         const char* message;
     } const cases[] = {
         {"InTheRom", {"        ORG 100", "        RET"}, "the code starts at 100, in the ROM"},
-        {"OverBasic", {"        ORG 23800", "        RET"}, "the code (1 bytes from address 23800) overlaps"},
+        {"OverBasic", {"        ORG 23800", "        RET"}, "the code (1 byte from address 23800) overlaps"},
         {"PastTheEnd", {"        ORG 65535", "        DEFW 0"}, "the code (2 bytes from address 65535) runs past"},
     };
     for (const Case& c : cases) {

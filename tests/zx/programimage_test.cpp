@@ -159,7 +159,7 @@ TEST(PlacementTest, MemoryMapOfTheFortyEightK) {
         {23296, 256, true, true, false, ""},       // the printer buffer, up to the system variables
         {23296, 257, true, false, true, "the code (257 bytes from address 23296) overlaps"},
         {23755, 10, true, false, true, "the code (10 bytes from address 23755) overlaps"},
-        {23999, 1, true, false, true, "the code (1 bytes from address 23999) overlaps"},
+        {23999, 1, true, false, true, "the code (1 byte from address 23999) overlaps"},
         {24000, 1, true, true, true, ""},
         {32768, 32768, true, true, true, ""},      // up to the last byte of memory
         {32768, 32769, false, false, true, "the code (32769 bytes from address 32768) runs past"},

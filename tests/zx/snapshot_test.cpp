@@ -138,7 +138,7 @@ TEST_P(SnapshotTest, FaultsWriteNothing) {
     std::ofstream(shortRom) << "not a ROM";
     const Case cases[] = {
         {"EntryFault", {" ORG 32768", " RET", " ENT LATER"}, romPath_, "line 3: the operand of ENT"},
-        {"CodeOverBasic", {" ORG 23800", " RET"}, romPath_, "the code (1 bytes from address 23800) overlaps"},
+        {"CodeOverBasic", {" ORG 23800", " RET"}, romPath_, "the code (1 byte from address 23800) overlaps"},
         {"NoRom", test::PrintingProgram(32768, "X"), (fs::path(dir_) / "none.rom").string(),
          "cannot read the ROM"},
         {"ShortRom", test::PrintingProgram(32768, "X"), shortRom, "the ROM"},
