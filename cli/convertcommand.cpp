@@ -9,6 +9,7 @@
 
 #include "commandfailure.h"
 #include "convert.h"
+#include "fileoption.h"
 #include "standardoutput.h"
 
 const char* const kConvertUsage =
@@ -62,18 +63,21 @@ int RunConvert(const std::vector<std::string>& args) {
     std::string source, output;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        std::string fault;
         if (a == "--convert") {
             if (i + 1 >= args.size()) return UsageError("option --convert needs a source file");
             if (!source.empty()) return UsageError("more than one source file: " + args[i + 1]);
+            fault = FileNameFault(a, args[i + 1], "a source file");
             source = args[++i];
         } else if (a == "-o" || a == "--output") {
             if (i + 1 >= args.size()) return UsageError("option " + a + " needs a file name");
-            output = args[++i];
+            fault = TakeOutputFile(a, args[++i], output);
         } else if (a.rfind("--output=", 0) == 0) {
-            output = a.substr(9);
+            fault = TakeOutputFile("--output", a.substr(9), output);
         } else {
             return UsageError("--convert takes only -o OUT, not " + a);
         }
+        if (!fault.empty()) return UsageError(fault);
     }
     if (source.empty()) return UsageError("option --convert needs a source file");
     if (output.empty()) output = DefaultConvertedName(source);

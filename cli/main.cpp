@@ -15,6 +15,7 @@
 
 #include "commandfailure.h"
 #include "convertcommand.h"
+#include "fileoption.h"
 #include "reports.h"
 #include "runoption.h"
 #include "source.h"
@@ -28,8 +29,8 @@ namespace {
 // The usage lines are the README's too.
 constexpr const char* kUsage =
     "Usage: kovrask-asm SOURCE [-o CODE|-] [-j N] [-l LISTING|-] [--symbols FILE|-]\n"
-    "                   [--no-warnings] [--tap|--tzx|--sna|--z80 FILE|-]...\n"
-    "                   [--no-loader] [--name NAME]\n"
+    "                   [--no-warnings] [--tap FILE|-] [--tzx FILE|-] [--no-loader]\n"
+    "                   [--name NAME] [--sna FILE|-] [--z80 FILE|-]\n"
     "                   [--run FRAMES [--screenshot FILE.png|-] [--keys PLAN]]\n"
     "       kovrask-asm --convert SOURCE [-o OUT|-]\n"
     "\n"
@@ -46,6 +47,8 @@ constexpr const char* kUsageNotes =
     "Messages go to standard output, or to standard error when an output file does\n"
     "(-: the code, a tape, a snapshot, the screenshot, the listing or the symbols;\n"
     "one of them at most).\n"
+    "Each output is named once, by one option; a file whose name starts with - is\n"
+    "named ./-NAME.\n"
     "Exit status: 0 assembled, 1 the source has an error (no code file is written),\n"
     "2 the command could not run.\n";
 
@@ -91,7 +94,8 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
         }
         if (a == "-o" || a == "--output") {
             if (i + 1 >= args.size()) return UsageError("option " + a + " needs a file name");
-            options.output = args[++i];
+            if (const std::string fault = TakeOutputFile(a, args[++i], options.output); !fault.empty())
+                return UsageError(fault);
             continue;
         }
         if (a == "-j" || a == "--threads") {
@@ -106,7 +110,8 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
             continue;
         }
         if (a.rfind("--output=", 0) == 0) {
-            options.output = a.substr(9);
+            if (const std::string fault = TakeOutputFile("--output", a.substr(9), options.output); !fault.empty())
+                return UsageError(fault);
             continue;
         }
         std::string problem;
@@ -131,7 +136,6 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
     // Tapes, snapshots and runs come instead of the code file unless -o asks for it too.
     if (options.spectrum.Any() || options.run.Any()) return -1;
     if (options.output.empty()) options.output = DefaultOutput(options.source);
-    if (options.output.empty()) return UsageError("empty output file name");
     return -1;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fileoption.h"
 #include "listing.h"
 #include "standardoutput.h"
 #include "symbolfile.h"
@@ -39,12 +40,8 @@ int ParseReportOption(const std::vector<std::string>& args, size_t& i, Reports& 
         }
         value = args[++i];
     }
-    if (value.empty()) {
-        error = "option " + option + " needs a file name";
-        return -1;
-    }
-    *file = value;
-    return 1;
+    error = TakeOutputFile(option, value, *file);
+    return error.empty() ? 1 : -1;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "emulator.h"
+#include "fileoption.h"
 #include "launch.h"
 #include "pngfile.h"
 #include "programimage.h"
@@ -62,12 +63,8 @@ int ParseRunOption(const std::vector<std::string>& args, size_t& i, RunRequest& 
         return 1;
     }
     if (option == "--screenshot") {
-        if (value.empty()) {
-            error = "empty file name for --screenshot";
-            return -1;
-        }
-        run.screenshot = value;
-        return 1;
+        error = TakeOutputFile(option, value, run.screenshot);
+        return error.empty() ? 1 : -1;
     }
     run.keysGiven = true;
     if (!spectrum::ParseKeyPlan(value, run.keys, error)) {

@@ -2,6 +2,7 @@
 #include "zxfiles.h"
 
 #include "emulator.h"
+#include "fileoption.h"
 #include "programimage.h"
 #include "snapshot.h"
 #include "standardoutput.h"
@@ -58,12 +59,8 @@ int ParseSpectrumOption(const std::vector<std::string>& args, size_t& i, Spectru
         value = args[++i];
     }
     if (file) {
-        if (value.empty()) {
-            error = "empty file name for " + option;
-            return -1;
-        }
-        *file = value;
-        return 1;
+        error = TakeOutputFile(option, value, *file);
+        return error.empty() ? 1 : -1;
     }
     if (!spectrum::CheckTapeName(value, error)) return -1;
     files.name = value;
