@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -308,6 +309,66 @@ bool WriteWhole(const std::string& path, std::string_view bytes, const WriteOpti
     return Replace(target, bytes, options, fault);
 }
 
+// Whether this process may do mode to path, with the ids that open would use.
+bool Allowed(const std::string& path, int mode) { return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0; }
+
+// Whether a replacement of old made in folder keeps old's owner (TakeOver): the new file is
+// ours, in our group or the folder's (a set-group-ID folder), and only root gives a file
+// away, while its owner may move it to any group of theirs.
+bool KeepsOwner(const struct stat& old, const struct stat& folder) {
+    if (geteuid() == 0) return true;
+    if (old.st_uid != geteuid()) return false;
+    const gid_t made = (folder.st_mode & S_ISGID) ? folder.st_gid : getegid();
+    if (old.st_gid == made || old.st_gid == getegid()) return true;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+    return count > 0 && std::find(groups.begin(), groups.begin() + count, old.st_gid) != groups.begin() + count;
+}
+
+// FindWritePlace with the fault alone: WriteWhole's ways, each asked what it would need.
+bool Place(const std::string& path, WritePlace& place, FileFault& fault) {
+    if (path.empty()) return Fail(fault, ENOENT);
+    Target target;
+    if (!Resolve(path, target, fault)) return false;
+    switch (target.kind) {
+    case Kind::Folder:
+        return Fail(fault, EISDIR);
+    case Kind::Opened:
+        // Whatever the kernel's link leads to, opened as it is.
+        if (stat(target.path.c_str(), &target.st) != 0) return Fail(fault, errno);
+        if (S_ISDIR(target.st.st_mode)) return Fail(fault, EISDIR);
+        [[fallthrough]];
+    case Kind::Other:
+        place = {S_ISREG(target.st.st_mode) ? WritePlace::Kind::File : WritePlace::Kind::Stream, target.st.st_dev,
+                 target.st.st_ino, {}};
+        if (S_ISSOCK(target.st.st_mode)) return Fail(fault, ENXIO);  // what open says of one
+        return Allowed(target.path, W_OK) || Fail(fault, errno);
+    case Kind::Regular: {
+        place = {WritePlace::Kind::File, target.st.st_dev, target.st.st_ino, {}};
+        if (Allowed(target.path, W_OK)) return true;  // rewritten in place, if not replaced
+        // A file we may not write (or a program running) is still replaced whole where it
+        // has one name, its folder takes files and the replacement keeps its owner.
+        const int denied = errno;
+        if ((denied != EACCES && denied != ETXTBSY) || target.st.st_nlink > 1) return Fail(fault, denied);
+        const std::string folder = FolderOf(target.path);
+        struct stat st {};
+        if (stat(folder.c_str(), &st) != 0 || !Allowed(folder, W_OK | X_OK) || !KeepsOwner(target.st, st))
+            return Fail(fault, denied);
+        return true;
+    }
+    case Kind::Missing:
+        break;
+    }
+    const std::string leaf = LeafOf(target.path);
+    if (leaf.empty() || leaf == "." || leaf == "..") return Fail(fault, EISDIR);
+    const std::string folder = FolderOf(target.path);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) return Fail(fault, errno);
+    if (!S_ISDIR(st.st_mode)) return Fail(fault, ENOTDIR);
+    place = {WritePlace::Kind::NewFile, st.st_dev, st.st_ino, leaf};
+    return Allowed(folder, W_OK | X_OK) || Fail(fault, errno);
+}
+
 // The public functions give the English text, and the fault where asked.
 bool Report(bool written, const FileFault& found, std::string& error, FileFault* fault) {
     if (written) return true;
@@ -327,4 +388,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
                          const WriteOptions& options, FileFault* fault) {
     FileFault found;
     return Report(WriteWhole(path, bytes, options, found), found, error, fault);
+}
+
+bool FindWritePlace(const std::string& path, WritePlace& place, std::string& error, FileFault* fault) {
+    FileFault found;
+    place = {};
+    return Report(Place(path, place, found), found, error, fault);
 }

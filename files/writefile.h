@@ -1,6 +1,8 @@
 // Writing a file whole: through its symbolic links, never half written, and into devices as they are.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,29 @@ struct WriteOptions {
 // the old file is as it was (unless the disk fails in the middle of a write in place).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          const WriteOptions& options = {}, FileFault* fault = nullptr);
+
+// Where WriteFileAtomically would write a path: the same file is the same place, however named.
+struct WritePlace {
+    enum class Kind {
+        NewFile,  // made in a folder: the folder's device and inode, and its name there
+        File,     // a regular file, replaced whole or rewritten in place
+        Stream,   // a device, FIFO, terminal or socket, written as it is
+    };
+    Kind kind = Kind::NewFile;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;  // a new file's
+
+    bool operator==(const WritePlace&) const = default;
+};
+
+// Finds where WriteFileAtomically would write path, following its links as it does, and
+// whether it could, without writing or opening anything: a new file needs a folder that takes
+// files; an existing file needs to be writable, or to be replaced (one name, a folder that
+// takes files, an owner a replacement keeps); a device, FIFO or terminal needs to be writable.
+// False with the reason the write would give (and its kind in fault, when given). What only
+// the write can tell still fails then: a full disk, a FIFO nobody reads.
+bool FindWritePlace(const std::string& path, WritePlace& place, std::string& error, FileFault* fault = nullptr);
 
 // Writes all of bytes to an open pipe, terminal or device, however short each write is. A
 // reader that has gone is the error EPIPE, not a SIGPIPE that ends the program.

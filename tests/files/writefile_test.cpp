@@ -1,6 +1,7 @@
 // Whole-file writes through links, onto hard-linked files and devices, under crashes and rivals.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "temporary.h"
@@ -412,3 +414,164 @@ TEST_F(WriteFileTest, FoldersAndMissingFoldersAreErrorsAndStayAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs f as another user (nobody) when we are root, so that permissions bind it as they bind
+// a user; else as ourselves. Its text comes back.
+std::string AsAUser(const std::function<std::string()>& f) {
+    if (geteuid() != 0) return f();
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        const std::string text = f();
+        if (write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(1);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
+}
+
+// Everything under folder: each name with its kind, mode and bytes.
+std::string Snapshot(const fs::path& folder) {
+    std::vector<std::string> lines;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        lstat(e.path().c_str(), &st);
+        std::string line = e.path().lexically_relative(folder).string() + " " + std::to_string(st.st_mode) + " " +
+                           std::to_string(st.st_uid) + " " + std::to_string(st.st_nlink);
+        if (S_ISREG(st.st_mode)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+// The check before a write finds what the write then does, and changes nothing: every way of
+// WriteFileAtomically, run by a user whom permissions bind.
+TEST_F(WriteFileTest, TheWritePlaceSaysWhatTheWriteWillDoAndTouchesNothing) {
+    const bool root = geteuid() == 0;
+    // The user the checks and writes run as, who owns what is "ours".
+    const auto ours = [&](const fs::path& p, mode_t mode) {
+        if (root) lchown(p.c_str(), 65534, 65534);
+        chmod(p.c_str(), mode);
+    };
+    const auto file = [&](const fs::path& p, mode_t mode) {
+        std::ofstream(p, std::ios::binary) << "old";
+        ours(p, mode);
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::function<fs::path(const fs::path&)> make;  // in a folder of ours: the path to write
+        std::string error;                              // "" when it can be written
+        bool othersOnly = false;                        // needs a file of another user: root alone makes one
+    } cases[] = {
+        {"a new file", [](const fs::path& d) { return d / "new"; }, ""},
+        {"a missing folder", [](const fs::path& d) { return d / "none" / "new"; }, "No such file or directory"},
+        {"a file for a folder", [&](const fs::path& d) { return file(d / "f", 0644) / "new"; }, "Not a directory"},
+        {"a folder", [&](const fs::path& d) { fs::create_directory(d / "sub"); ours(d / "sub", 0755); return d / "sub"; },
+         "Is a directory"},
+        {"a name ending in a slash", [](const fs::path& d) { return fs::path(d.string() + "/new/"); }, "Is a directory"},
+        {"a link to a folder", [](const fs::path& d) { fs::create_symlink(".", d / "l"); return d / "l"; }, "Is a directory"},
+        {"a link into a missing folder", [](const fs::path& d) { fs::create_symlink("none/x", d / "l"); return d / "l"; },
+         "No such file or directory"},
+        {"links in a circle",
+         [](const fs::path& d) { fs::create_symlink("b", d / "a"); fs::create_symlink("a", d / "b"); return d / "a"; },
+         "Too many levels of symbolic links"},
+        {"a link to a new file", [](const fs::path& d) { fs::create_symlink("new", d / "l"); return d / "l"; }, ""},
+        {"a file", [&](const fs::path& d) { return file(d / "f", 0644); }, ""},
+        {"a read-only file of ours, replaced", [&](const fs::path& d) { return file(d / "f", 0444); }, ""},
+        {"a read-only file with two names",
+         [&](const fs::path& d) { fs::create_hard_link(file(d / "f", 0444), d / "g"); return d / "g"; }, "Permission denied"},
+        {"a file with two names", [&](const fs::path& d) { fs::create_hard_link(file(d / "f", 0644), d / "g"); return d / "g"; },
+         ""},
+        {"a new file in a read-only folder", [&](const fs::path& d) { ours(d, 0555); return d / "new"; }, "Permission denied"},
+        {"a file in a read-only folder, rewritten in place", [&](const fs::path& d) { file(d / "f", 0644); ours(d, 0555); return d / "f"; },
+         ""},
+        {"a read-only file in a read-only folder", [&](const fs::path& d) { file(d / "f", 0444); ours(d, 0555); return d / "f"; },
+         "Permission denied"},
+        {"a folder we may not enter", [&](const fs::path& d) { fs::create_directory(d / "sub"); ours(d / "sub", 0600); return d / "sub" / "new"; },
+         "Permission denied"},
+        {"another user's read-only file",
+         [](const fs::path& d) { std::ofstream(d / "f") << "old"; chmod((d / "f").c_str(), 0644); return d / "f"; },
+         "Permission denied", true},
+        {"another user's file that all may write, rewritten in place",
+         [](const fs::path& d) { std::ofstream(d / "f") << "old"; chmod((d / "f").c_str(), 0666); return d / "f"; }, "", true},
+        {"the null device", [](const fs::path&) { return fs::path("/dev/null"); }, ""},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersOnly && !root) continue;
+        const fs::path folder = dir / std::to_string(i++);
+        fs::create_directory(folder);
+        ours(folder, 0755);
+        const fs::path path = c.make(folder);
+        const std::string before = Snapshot(folder);
+        const std::string found = AsAUser([&] {
+            WritePlace place;
+            std::string error;
+            return FindWritePlace(path.string(), place, error) ? std::string() : error;
+        });
+        EXPECT_EQ(found, c.error);
+        EXPECT_EQ(Snapshot(folder), before) << "the check changed something";
+        const std::string written = AsAUser([&] {
+            std::string error;
+            return WriteFileAtomically(path.string(), "new", error) ? std::string() : error;
+        });
+        EXPECT_EQ(written, found) << "the write did otherwise";
+        chmod(folder.c_str(), 0755);
+    }
+}
+
+// Two names of one file are one place; a device is one too, and a FIFO is found without
+// waiting for its reader.
+TEST_F(WriteFileTest, EveryNameOfAPlaceFindsTheSamePlace) {
+    const fs::path file = Make("file", "old");
+    fs::create_hard_link(file, dir / "hard");
+    fs::create_symlink("file", dir / "soft");
+    fs::create_symlink("new", dir / "to-new");
+    fs::create_directory(dir / "sub");
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto place = [](const fs::path& p) {
+        WritePlace found;
+        std::string error;
+        EXPECT_TRUE(FindWritePlace(p.string(), found, error)) << p << ": " << error;
+        return found;
+    };
+    const WritePlace existing = place(file);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(existing.kind, WritePlace::Kind::File);
+    EXPECT_EQ(existing.inode, st.st_ino);
+    EXPECT_EQ(existing.device, st.st_dev);
+    for (const fs::path& name : {dir / "hard", dir / "soft", dir / "sub" / ".." / "file"}) EXPECT_EQ(place(name), existing) << name;
+
+    const WritePlace made = place(dir / "new");
+    EXPECT_EQ(made.kind, WritePlace::Kind::NewFile);
+    EXPECT_EQ(made.name, "new");
+    for (const fs::path& name : {dir / "to-new", dir / "sub" / ".." / "new", dir / "." / "new"}) EXPECT_EQ(place(name), made) << name;
+    EXPECT_NE(place(dir / "sub" / "new"), made);
+
+    EXPECT_EQ(place(fifo).kind, WritePlace::Kind::Stream);
+    EXPECT_EQ(place("/dev/null").kind, WritePlace::Kind::Stream);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "file", "hard", "soft", "sub", "to-new"}));
+}
