@@ -1,11 +1,13 @@
 // kovrask-asm --convert: a source of another assembler rewritten as a Kovrask source.
 #include "convertcommand.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "commandfailure.h"
 #include "convert.h"
@@ -37,11 +39,6 @@ std::string FailureText(const convert::Result& result) {
     case convert::ReadFailure::None: break;
     }
     return {};
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -81,13 +78,25 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     if (source.empty()) return UsageError("option --convert needs a source file");
     if (output.empty()) output = DefaultConvertedName(source);
-    if (SameFile(source, output)) return Fail(output, "is the source itself; name another output with -o");
 
     std::string error;
     // "-": the converted text alone on standard output, the notes on standard error.
     if (NamesStandardOutput(output) && !ClaimStandardOutput(output, error)) return Fail("standard output", error);
-    const convert::Result result = convert::ConvertFile(source);
+    // The source is read from the descriptor that the output is held against.
+    const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(source, std::strerror(errno));
+    SourceFiles sources;
+    sources.Add(fd);
+    std::string what;
+    const std::vector<NamedOutput> outputs = {{"-o", output}};
+    if (!CheckOutputs(outputs, sources, what, error)) {
+        close(fd);
+        return Fail(what, error);
+    }
+    const convert::Result result = convert::ConvertFile(fd, source);
+    close(fd);
     if (result.failure != convert::ReadFailure::None) return Fail(source, FailureText(result));
+    if (!CheckOutputs(outputs, sources, what, error)) return Fail(what, error);
     // The list of what was left speaks of a written file: none is printed when the write fails.
     if (!WriteOutputFile(output, result.Text(), error)) return Fail(output, error);
     for (const convert::Note& note : result.notes) std::printf("%s\n", convert::NoteText(note).c_str());

@@ -55,6 +55,7 @@ constexpr const char* kUsageNotes =
 struct Options {
     std::string source;
     std::string output;
+    bool defaultOutput = false;  // output is the name made from the source's
     int threads = 0;
     SpectrumFiles spectrum;
     RunRequest run;
@@ -62,11 +63,15 @@ struct Options {
 };
 
 // Every output that may name standard output, with its option.
-std::vector<std::pair<std::string, std::string>> Outputs(const Options& options) {
-    return {{"-o", options.output},       {"--tap", options.spectrum.tap},
-            {"--tzx", options.spectrum.tzx}, {"--sna", options.spectrum.sna},
-            {"--z80", options.spectrum.z80}, {"--screenshot", options.run.screenshot},
-            {"-l", options.reports.listing}, {"--symbols", options.reports.symbols}};
+std::vector<NamedOutput> Outputs(const Options& options) {
+    return {{"-o", options.output, options.defaultOutput},
+            {"--tap", options.spectrum.tap},
+            {"--tzx", options.spectrum.tzx},
+            {"--sna", options.spectrum.sna},
+            {"--z80", options.spectrum.z80},
+            {"--screenshot", options.run.screenshot},
+            {"-l", options.reports.listing},
+            {"--symbols", options.reports.symbols}};
 }
 
 std::string DefaultOutput(const std::string& source) {
@@ -135,7 +140,10 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
     if (!CheckOneStandardOutput(Outputs(options), problem)) return UsageError(problem);
     // Tapes, snapshots and runs come instead of the code file unless -o asks for it too.
     if (options.spectrum.Any() || options.run.Any()) return -1;
-    if (options.output.empty()) options.output = DefaultOutput(options.source);
+    if (options.output.empty()) {
+        options.output = DefaultOutput(options.source);
+        options.defaultOutput = true;
+    }
     return -1;
 }
 
@@ -208,13 +216,18 @@ int main(int argc, char** argv) {
     PrepareHeapFor(options.source, !options.reports.listing.empty());
     std::string error;
     // An output for standard output gets it to itself: everything else printed goes to standard error.
-    for (const auto& [option, path] : Outputs(options)) {
-        if (path.empty() || !NamesStandardOutput(path)) continue;
-        if (!ClaimStandardOutput(path, error)) return Fail("standard output", error);
+    for (const NamedOutput& output : Outputs(options)) {
+        if (output.path.empty() || !NamesStandardOutput(output.path)) continue;
+        if (!ClaimStandardOutput(output.path, error)) return Fail("standard output", error);
         break;
     }
     SourceInput input;
     if (!input.Open(options.source, error)) return Fail(options.source, error);
+    SourceFiles sources;
+    sources.Add(input.Descriptor());
+    std::string what;
+    // Before the source is assembled: a wrong place fails at once, with nothing written.
+    if (!CheckOutputs(Outputs(options), sources, what, error)) return Fail(what, error);
     const SourceBuffer& source = input.Buffer();
     StdoutMessages messages;
     const bool compiled = compiler.Compile(source, messages);
@@ -230,7 +243,6 @@ int main(int argc, char** argv) {
     // source is known to have stayed as it was all along: a change meanwhile writes nothing.
     std::vector<OutputFile> outputs;
     MakeReports(options.reports, compiler, source, outputs);
-    std::string what;
     if (options.spectrum.Any()) {
         const int status = MakeSpectrumFiles(options.spectrum, options.source, compiler, source, outputs, what, error,
                                              sourceChanged);
@@ -244,11 +256,14 @@ int main(int argc, char** argv) {
     }
     // A program that reset the machine is a fault of the source: its screenshot is still
     // written, its code file not.
-    if (ran == 0 && !options.output.empty()) {
+    if (ran == kProgramReset) options.output.clear();
+    if (!options.output.empty()) {
         const auto bytes = reinterpret_cast<const char*>(compiler.code.data());
         outputs.push_back({options.output, std::string(bytes, static_cast<size_t>(compiler.codeLength))});
     }
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
+    // Again just before the first write: a long run leaves time for a folder to go.
+    if (!CheckOutputs(Outputs(options), sources, what, error)) return Fail(what, error);
     if (!WriteOutputFiles(outputs, what, error)) return Fail(what, error);
     if (ran == kProgramReset) return SpectrumFailure(1, runWhat, runError);
     return Finish(kExitOk);

@@ -19,6 +19,7 @@ public:
     // the reason in error.
     bool Open(const std::string& path, std::string& error);
     const SourceBuffer& Buffer() const { return buffer_; }
+    int Descriptor() const { return fd_; }
     // Empty while the file is as it was opened, else the reason to write nothing: the
     // passes and the outputs may have been given different bytes.
     std::string Changed() const;

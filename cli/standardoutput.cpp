@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,15 +26,61 @@ bool NamesStandardOutput(const std::string& path) {
            named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
-bool CheckOneStandardOutput(const std::vector<std::pair<std::string, std::string>>& outputs, std::string& error) {
-    const std::pair<std::string, std::string>* first = nullptr;
-    for (const auto& output : outputs) {
-        if (output.second.empty() || !NamesStandardOutput(output.second)) continue;
+bool CheckOneStandardOutput(const std::vector<NamedOutput>& outputs, std::string& error) {
+    const NamedOutput* first = nullptr;
+    for (const NamedOutput& output : outputs) {
+        if (output.path.empty() || !NamesStandardOutput(output.path)) continue;
         if (first) {
-            error = first->first + " and " + output.first + " both ask for standard output";
+            error = first->option + " and " + output.option + " both ask for standard output";
             return false;
         }
         first = &output;
+    }
+    return true;
+}
+
+void SourceFiles::Add(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) files_.emplace_back(st.st_dev, st.st_ino);
+}
+
+void SourceFiles::Add(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files_.emplace_back(st.st_dev, st.st_ino);
+}
+
+bool SourceFiles::Contains(dev_t device, ino_t inode) const {
+    return std::find(files_.begin(), files_.end(), std::make_pair(device, inode)) != files_.end();
+}
+
+bool CheckOutputs(const std::vector<NamedOutput>& outputs, const SourceFiles& sources, std::string& what,
+                  std::string& error) {
+    std::vector<std::pair<const NamedOutput*, WritePlace>> files;
+    for (const NamedOutput& output : outputs) {
+        if (output.path.empty()) continue;
+        WritePlace place;
+        if (IsClaimedOutput(output.path)) {
+            // Open already: only what it is matters (kovrask-asm f.txt --tap - >> f.txt).
+            what = "standard output";
+            struct stat st {};
+            if (fstat(claimedFd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            place = {WritePlace::Kind::File, st.st_dev, st.st_ino, {}};
+        } else {
+            what = output.path;
+            if (!FindWritePlace(output.path, place, error)) return false;
+        }
+        if (place.kind == WritePlace::Kind::Stream) continue;  // /dev/null for every output
+        if (place.kind == WritePlace::Kind::File && sources.Contains(place.device, place.inode)) {
+            error = "is the source itself; name another output with " + output.option;
+            return false;
+        }
+        const auto label = [](const NamedOutput& o) { return o.byDefault ? std::string("the code file") : o.option; };
+        for (const auto& [other, taken] : files) {
+            if (taken != place) continue;
+            error = label(*other) + " and " + label(output) + " both name this file";
+            return false;
+        }
+        files.emplace_back(&output, place);
     }
     return true;
 }

@@ -2,17 +2,25 @@
 // one of them may take.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+// An output asked for, as the messages name it.
+struct NamedOutput {
+    std::string option;      // the option that names it: "-o", "--tap"
+    std::string path;        // "" when not asked for
+    bool byDefault = false;  // the code file under the name made from the source's
+};
+
 // "-", or a name of the file that standard output already is (/dev/stdout).
 bool NamesStandardOutput(const std::string& path);
 
-// Of the outputs given as (option, file), at most one may be standard output; false with
-// the reason when more are.
-bool CheckOneStandardOutput(const std::vector<std::pair<std::string, std::string>>& outputs, std::string& error);
+// Of the outputs, at most one may be standard output; false with the reason when more are.
+bool CheckOneStandardOutput(const std::vector<NamedOutput>& outputs, std::string& error);
 
 // Gives standard output to the output at path alone: from now on everything printed goes to
 // standard error. False with the reason when standard output cannot be kept.
@@ -20,6 +28,25 @@ bool ClaimStandardOutput(const std::string& path, std::string& error);
 
 // True when path is the output that claimed standard output.
 bool IsClaimedOutput(const std::string& path);
+
+// The files that no output may overwrite: the source, by its open descriptor, and what it
+// brought in, by name. Only regular files count: a device or FIFO read loses nothing when written.
+class SourceFiles {
+public:
+    void Add(int fd);
+    void Add(const std::string& path);
+    bool Contains(dev_t device, ino_t inode) const;
+
+private:
+    std::vector<std::pair<dev_t, ino_t>> files_;
+};
+
+// Every output must be able to go where it is named (FindWritePlace), none may be a source
+// file, and no two may name one file (a device takes each as it comes): checked before
+// anything is written, as a failed write leaves the outputs written before it. False with
+// the file (or "standard output") in what and the reason in error.
+bool CheckOutputs(const std::vector<NamedOutput>& outputs, const SourceFiles& sources, std::string& what,
+                  std::string& error);
 
 // An output made whole in memory, to be written with the others.
 struct OutputFile {

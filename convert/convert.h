@@ -40,6 +40,8 @@ struct Result {
 
 // Converts the file at path; INCLUDE and INCBIN are read relative to the file naming them.
 Result ConvertFile(const std::string& path);
+// The same for the file open for reading at fd, named path; fd stays open.
+Result ConvertFile(int fd, const std::string& path);
 
 // The same for a text already read from path (path: for the names in the notes and the
 // folder that INCLUDE and INCBIN start from).

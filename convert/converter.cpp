@@ -576,18 +576,32 @@ std::string Result::Text() const {
 
 Result ConvertText(std::string text, const std::string& path) { return Converter().Run(std::move(text), path); }
 
+namespace {
+
+Result ConvertRead(ReadFailure failure, std::string bytes, const std::string& reason, const FileFault& fault,
+                   const std::string& path) {
+    if (failure == ReadFailure::None) return ConvertText(std::move(bytes), path);
+    Result result;
+    result.failure = failure;
+    result.failureReason = reason;
+    result.readFault = fault;
+    return result;
+}
+
+}  // namespace
+
 Result ConvertFile(const std::string& path) {
     std::string bytes, reason;
     FileFault fault;
     const ReadFailure failure = ReadWholeFile(path, kMaxFileBytes, bytes, reason, &fault);
-    if (failure != ReadFailure::None) {
-        Result result;
-        result.failure = failure;
-        result.failureReason = reason;
-        result.readFault = fault;
-        return result;
-    }
-    return ConvertText(std::move(bytes), path);
+    return ConvertRead(failure, std::move(bytes), reason, fault, path);
+}
+
+Result ConvertFile(int fd, const std::string& path) {
+    std::string bytes, reason;
+    FileFault fault;
+    const ReadFailure failure = ReadWholeFile(fd, kMaxFileBytes, bytes, reason, &fault);
+    return ConvertRead(failure, std::move(bytes), reason, fault, path);
 }
 
 }  // namespace convert

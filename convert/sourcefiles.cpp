@@ -1,6 +1,9 @@
 // The files a conversion reads: the source, what it includes, and how their names are found.
 #include "sourcefiles.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <system_error>
 
 #include "codefile.h"
@@ -19,6 +22,17 @@ ReadFailure ReadWholeFile(const fs::path& path, size_t maxBytes, std::string& by
     if (status.type() == fs::file_type::regular && fs::file_size(path, ec) > maxBytes && !ec)
         return ReadFailure::TooLarge;
     if (!ReadFileBytes(path.string(), bytes, reason, maxBytes, fault)) {
+        bytes.clear();
+        return ReadFailure::Unreadable;
+    }
+    return ReadFailure::None;
+}
+
+ReadFailure ReadWholeFile(int fd, size_t maxBytes, std::string& bytes, std::string& reason, FileFault* fault) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return ReadFailure::IsDirectory;
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes) return ReadFailure::TooLarge;
+    if (!ReadFileBytes(fd, bytes, reason, maxBytes, fault)) {
         bytes.clear();
         return ReadFailure::Unreadable;
     }

@@ -15,6 +15,8 @@ namespace convert {
 // kind in fault, when given).
 ReadFailure ReadWholeFile(const std::filesystem::path& path, size_t maxBytes, std::string& bytes,
                           std::string& reason, FileFault* fault = nullptr);
+// The same from a descriptor open for reading, which stays open.
+ReadFailure ReadWholeFile(int fd, size_t maxBytes, std::string& bytes, std::string& reason, FileFault* fault = nullptr);
 
 // Text, as far as a converter can tell: no NUL byte (every binary format has them).
 bool LooksLikeText(std::string_view bytes);

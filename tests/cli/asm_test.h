@@ -32,9 +32,9 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    static ProcessResult Asm(std::vector<std::string> args) {
+    static ProcessResult Asm(std::vector<std::string> args, const ProcessSetup& setup = {}) {
         args.insert(args.begin(), KOVRASK_ASM);
-        return RunProcess(args);
+        return RunProcess(args, setup);
     }
 
     std::filesystem::path dir;

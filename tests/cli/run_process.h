@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,18 +16,37 @@ struct ProcessResult {
     std::string err;
 };
 
-inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
+// How the program is started, when not as we are with its standard output read into out.
+struct ProcessSetup {
+    enum class Out { Pipe, Append, Closed };
+    Out out = Out::Pipe;
+    std::string outFile;  // for Append: the file standard output is opened on, at its end
+    uid_t user = 0;       // another user and group to run as (we must be root), or 0
+};
+
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessSetup& setup = {}) {
     int outPipe[2], errPipe[2];
     ProcessResult result;
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(outPipe[1], 1);
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        close(devnull);
+        if (setup.out == ProcessSetup::Out::Pipe) dup2(outPipe[1], 1);
+        if (setup.out == ProcessSetup::Out::Append) {
+            const int file = open(setup.outFile.c_str(), O_WRONLY | O_APPEND);
+            if (file < 0 || dup2(file, 1) < 0) _exit(126);
+            close(file);
+        }
         dup2(errPipe[1], 2);
         close(outPipe[0]);
         close(errPipe[0]);
-        const int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
+        close(outPipe[1]);
+        close(errPipe[1]);
+        if (setup.out == ProcessSetup::Out::Closed) close(1);
+        if (setup.user != 0 && (setgroups(0, nullptr) != 0 || setgid(setup.user) != 0 || setuid(setup.user) != 0))
+            _exit(126);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
