@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -98,15 +97,16 @@ int RunConvert(const std::vector<std::string>& args) {
     if (result.failure != convert::ReadFailure::None) return Fail(source, FailureText(result));
     if (!CheckOutputs(outputs, sources, what, error)) return Fail(what, error);
     // The list of what was left speaks of a written file: none is printed when the write fails.
-    if (!WriteOutputFile(output, result.Text(), error)) return Fail(output, error);
-    for (const convert::Note& note : result.notes) std::printf("%s\n", convert::NoteText(note).c_str());
+    if (!WriteOutputFile(output, result.Text(), error))
+        return Fail(IsClaimedOutput(output) ? "standard output" : output, error);
+    for (const convert::Note& note : result.notes) PrintMessage(convert::NoteText(note) + "\n");
     const std::string written = IsClaimedOutput(output) ? "стандартный вывод" : output;
     int left = 0;
     for (const convert::Note& note : result.notes) left += note.left;
     if (left == 0) {
-        std::printf("Перевод записан в %s\n", written.c_str());
-        return kExitConverted;
+        PrintMessage("Перевод записан в " + written + "\n");
+        return AfterMessages(kExitConverted);
     }
-    std::printf("Перевод записан в %s, не переведено строк: %d\n", written.c_str(), left);
-    return kExitLeft;
+    PrintMessage("Перевод записан в " + written + ", не переведено строк: " + std::to_string(left) + "\n");
+    return AfterMessages(kExitLeft);
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -85,17 +84,13 @@ int ParseArguments(const std::vector<std::string>& args, Options& options) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kReportsUsage, stdout);
-            std::fputs(kSpectrumUsage, stdout);
-            std::fputs(kRunUsage, stdout);
-            std::fputs(kConvertUsage, stdout);
-            std::fputs(kUsageNotes, stdout);
-            return kExitOk;
+            for (const char* text : {kUsage, kReportsUsage, kSpectrumUsage, kRunUsage, kConvertUsage, kUsageNotes})
+                PrintMessage(text);
+            return AfterMessages(kExitOk);
         }
         if (a == "-V" || a == "--version") {
-            std::printf("kovrask-asm %s\n", KOVRASK_VERSION);
-            return kExitOk;
+            PrintMessage(std::string("kovrask-asm ") + KOVRASK_VERSION + "\n");
+            return AfterMessages(kExitOk);
         }
         if (a == "-o" || a == "--output") {
             if (i + 1 >= args.size()) return UsageError("option " + a + " needs a file name");
@@ -174,15 +169,16 @@ void PrepareHeapFor(const std::string& path, bool listing) {
 #endif
 }
 
-// Everything is written and closed by now: the process ends at once, without waking the
+// Every output is written and closed by now, and the message lines go out here: the process
+// then ends at once, without waking the
 // compiler's threads only to end them and handing back memory that is about to go anyway
 // (half a millisecond of a small run). The sanitizer builds end normally, so that their
 // leak check runs.
 int Finish(int status) {
+    status = AfterMessages(status);
 #if defined(__SANITIZE_ADDRESS__)
     return status;
 #else
-    std::fflush(stdout);
     std::_Exit(status);
 #endif
 }
@@ -197,14 +193,16 @@ class StdoutMessages : public MessageSink {
 public:
     void Clear() override {}
     void Append(const std::string& line) override {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+        PrintMessage(line);
+        PrintMessage("\n");
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string error;
+    if (!StandardOutputOpen(error)) return Fail("standard output", error);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (IsConvertCommand(args)) return RunConvert(args);
     Options options;
@@ -214,7 +212,6 @@ int main(int argc, char** argv) {
     ZXCompiler compiler;
     compiler.threads = options.threads;
     PrepareHeapFor(options.source, !options.reports.listing.empty());
-    std::string error;
     // An output for standard output gets it to itself: everything else printed goes to standard error.
     for (const NamedOutput& output : Outputs(options)) {
         if (output.path.empty() || !NamesStandardOutput(output.path)) continue;
@@ -231,12 +228,15 @@ int main(int argc, char** argv) {
     const SourceBuffer& source = input.Buffer();
     StdoutMessages messages;
     const bool compiled = compiler.Compile(source, messages);
-    std::fflush(stdout);
+    std::string messagesLost;
+    const bool told = FlushMessages(what, messagesLost);
     // Both passes must have read the same bytes (else even an error may be none), and the
     // outputs must come from them.
     auto sourceChanged = [&] { return input.Changed(); };
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
     PrintDiagnostics(options.reports, options.source, compiler, source, compiled);
+    // Lost message lines fail the command as a lost output would, before any output is written.
+    if (!told) return Fail(what, messagesLost);
     if (!compiled) return kExitSourceError;
 
     // Every output is made in memory from the mapped source, and written only once the
@@ -264,6 +264,7 @@ int main(int argc, char** argv) {
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
     // Again just before the first write: a long run leaves time for a folder to go.
     if (!CheckOutputs(Outputs(options), sources, what, error)) return Fail(what, error);
+    if (!FlushMessages(what, error)) return Fail(what, error);
     if (!WriteOutputFiles(outputs, what, error)) return Fail(what, error);
     if (ran == kProgramReset) return SpectrumFailure(1, runWhat, runError);
     return Finish(kExitOk);

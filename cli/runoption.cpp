@@ -2,7 +2,6 @@
 #include "runoption.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "emulator.h"
@@ -124,11 +123,12 @@ int RunCompiledProgram(const RunRequest& run, const std::string& sourcePath, ZXC
     }
     machine->ReleaseAllKeys();
 
-    std::printf("run: %ld %s", run.frames, run.frames == 1 ? "frame" : "frames");
-    if (returnedIn >= 0) std::printf("; the program returned to BASIC in frame %ld", returnedIn);
-    if (resetIn >= 0) std::printf("; the machine was reset in frame %ld (the program jumped to 0)", resetIn);
-    std::printf("\n");
-    std::fflush(stdout);
+    std::string line = "run: " + std::to_string(run.frames) + (run.frames == 1 ? " frame" : " frames");
+    if (returnedIn >= 0) line += "; the program returned to BASIC in frame " + std::to_string(returnedIn);
+    if (resetIn >= 0) line += "; the machine was reset in frame " + std::to_string(resetIn) + " (the program jumped to 0)";
+    PrintMessage(line + "\n");
+    std::string stream, lost;
+    FlushMessages(stream, lost);  // before what follows on standard error; a loss is told before the writes
 
     if (!run.screenshot.empty()) {
         what = run.screenshot;

@@ -2,6 +2,7 @@
 // one of them may take.
 #include "standardoutput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,10 @@ namespace {
 // The output that took standard output, and the descriptor kept for it.
 std::string claimedPath;
 int claimedFd = -1;
+
+// The message lines not yet written, and why the first write of them failed.
+std::string pendingMessages;
+std::string messageFailure;
 
 }  // namespace
 
@@ -94,6 +99,23 @@ bool ClaimStandardOutput(const std::string& path, std::string& error) {
     claimedPath = path;
     claimedFd = fd;
     return true;
+}
+
+void PrintMessage(std::string_view text) { pendingMessages.append(text); }
+
+bool FlushMessages(std::string& what, std::string& error) {
+    if (!pendingMessages.empty() && messageFailure.empty()) WriteAll(STDOUT_FILENO, pendingMessages, messageFailure);
+    pendingMessages.clear();
+    if (messageFailure.empty()) return true;
+    what = claimedFd >= 0 ? "standard error" : "standard output";
+    error = messageFailure;
+    return false;
+}
+
+bool StandardOutputOpen(std::string& error) {
+    if (fcntl(STDOUT_FILENO, F_GETFD) >= 0) return true;
+    error = std::strerror(errno);
+    return false;
 }
 
 bool IsClaimedOutput(const std::string& path) { return claimedFd >= 0 && path == claimedPath; }

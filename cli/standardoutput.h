@@ -48,6 +48,17 @@ private:
 bool CheckOutputs(const std::vector<NamedOutput>& outputs, const SourceFiles& sources, std::string& what,
                   std::string& error);
 
+// The message lines: on standard output, or on standard error once an output has claimed
+// standard output. Kept until FlushMessages writes them, which knows a failed write's reason.
+void PrintMessage(std::string_view text);
+// Writes the lines kept; false once any write of them has failed, with the stream in what and
+// the reason in error. A line lost fails the command as a lost output does.
+bool FlushMessages(std::string& what, std::string& error);
+
+// Closed standard output (>&-): the first file opened would take its number, and the
+// message lines would go into it. False with the reason then.
+bool StandardOutputOpen(std::string& error);
+
 // An output made whole in memory, to be written with the others.
 struct OutputFile {
     std::string path;

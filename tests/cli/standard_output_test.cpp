@@ -1,11 +1,13 @@
 // kovrask-asm's tapes, snapshots and screenshots written to standard output with "-", and only one output there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "asm_test.h"
+#include "machinetools.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +133,56 @@ TEST_F(StandardOutputTest, AConversionToDashGivesTheTextOnStandardOutputAndTheNo
     expected.replace(expected.find(named), named.size(), "Перевод записан в стандартный вывод");
     EXPECT_EQ(piped.err, expected);
     EXPECT_EQ(Files(), (std::vector<std::string>{"f.txt", "other.asm", "s.txt"}));
+}
+
+// Message lines that are lost (a full disk, a closed standard output) fail the command as a
+// lost output does: "kovrask-asm fill.txt > /dev/full" once exited 0. The assembly prints them
+// all before its first file and then writes none; a conversion prints its list after its file.
+TEST_F(StandardOutputTest, MessageLinesThatCannotBeWrittenAreACommandError) {
+    struct stat st {};
+    const bool full = stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+    Write("other.asm", "start: ld a,1\n  ret\n");
+    Write("bad.txt", "        LD A,\n");
+    const std::string noSpace = "kovrask-asm: standard output: No space left on device\n";
+    const std::string closed = "kovrask-asm: standard output: Bad file descriptor\n";
+    const struct {
+        std::vector<std::string> args;
+        bool closedOutput;  // else /dev/full
+        std::string err;    // its last line
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"s.txt"}, false, noSpace, {}},
+        {{"s.txt"}, true, closed, {}},
+        {{"s.txt", "-l", "s.lst", "--run", "5"}, false, noSpace, {}},
+        {{"bad.txt"}, false, noSpace, {}},
+        {{"s.txt", "-o", "-"}, false, noSpace, {}},
+        {{"s.txt", "-o", "-"}, true, closed, {}},
+        {{"--convert", "other.asm"}, false, noSpace, {"other-kovrask.txt"}},
+        {{"--convert", "other.asm"}, true, closed, {}},
+        {{"--convert", "other.asm", "-o", "-"}, false, noSpace, {}},
+        {{"--help"}, false, noSpace, {}},
+        {{"--version"}, true, closed, {}},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        for (const std::string& a : c.args) command += " " + a;
+        SCOPED_TRACE(command + (c.closedOutput ? " >&-" : " > /dev/full"));
+        if (!c.closedOutput && !full) continue;
+        if (std::find(c.args.begin(), c.args.end(), "--run") != c.args.end() && spectrum::test::FreeRomPath().empty())
+            continue;
+        ProcessSetup setup;
+        setup.out = c.closedOutput ? ProcessSetup::Out::Closed : ProcessSetup::Out::Append;
+        setup.outFile = "/dev/full";
+        const auto r = Asm(c.args, setup);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        std::vector<std::string> files = {"bad.txt", "other.asm", "s.txt"};
+        files.insert(files.end(), c.files.begin(), c.files.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Files(), files);
+        for (const std::string& f : Files())
+            if (f != "bad.txt" && f != "other.asm" && f != "s.txt") fs::remove(dir / f);
+    }
 }
 
 }  // namespace
