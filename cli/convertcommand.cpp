@@ -95,6 +95,7 @@ int RunConvert(const std::vector<std::string>& args) {
     const convert::Result result = convert::ConvertFile(fd, source);
     close(fd);
     if (result.failure != convert::ReadFailure::None) return Fail(source, FailureText(result));
+    for (const std::string& read : result.read) sources.AddRead(read);
     if (!CheckOutputs(outputs, sources, what, error)) return Fail(what, error);
     // The list of what was left speaks of a written file: none is printed when the write fails.
     if (!WriteOutputFile(output, result.Text(), error))

@@ -46,16 +46,19 @@ bool CheckOneStandardOutput(const std::vector<NamedOutput>& outputs, std::string
 
 void SourceFiles::Add(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) files_.emplace_back(st.st_dev, st.st_ino);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) files_.push_back({st.st_dev, st.st_ino, false});
 }
 
-void SourceFiles::Add(const std::string& path) {
+void SourceFiles::AddRead(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files_.emplace_back(st.st_dev, st.st_ino);
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files_.push_back({st.st_dev, st.st_ino, true});
 }
 
-bool SourceFiles::Contains(dev_t device, ino_t inode) const {
-    return std::find(files_.begin(), files_.end(), std::make_pair(device, inode)) != files_.end();
+std::string SourceFiles::Fault(dev_t device, ino_t inode) const {
+    const auto file = std::find_if(files_.begin(), files_.end(),
+                                   [&](const File& f) { return f.device == device && f.inode == inode; });
+    if (file == files_.end()) return {};
+    return file->read ? "is a file the source reads (INCLUDE, INCBIN)" : "is the source itself";
 }
 
 bool CheckOutputs(const std::vector<NamedOutput>& outputs, const SourceFiles& sources, std::string& what,
@@ -75,9 +78,11 @@ bool CheckOutputs(const std::vector<NamedOutput>& outputs, const SourceFiles& so
             if (!FindWritePlace(output.path, place, error)) return false;
         }
         if (place.kind == WritePlace::Kind::Stream) continue;  // /dev/null for every output
-        if (place.kind == WritePlace::Kind::File && sources.Contains(place.device, place.inode)) {
-            error = "is the source itself; name another output with " + output.option;
-            return false;
+        if (place.kind == WritePlace::Kind::File) {
+            if (const std::string fault = sources.Fault(place.device, place.inode); !fault.empty()) {
+                error = fault + "; name another output with " + output.option;
+                return false;
+            }
         }
         const auto label = [](const NamedOutput& o) { return o.byDefault ? std::string("the code file") : o.option; };
         for (const auto& [other, taken] : files) {

@@ -34,11 +34,18 @@ bool IsClaimedOutput(const std::string& path);
 class SourceFiles {
 public:
     void Add(int fd);
-    void Add(const std::string& path);
-    bool Contains(dev_t device, ino_t inode) const;
+    // A file the source reads (a converted source's INCLUDE or INCBIN).
+    void AddRead(const std::string& path);
+    // Why an output at this file would lose a source, or "" when it would not.
+    std::string Fault(dev_t device, ino_t inode) const;
 
 private:
-    std::vector<std::pair<dev_t, ino_t>> files_;
+    struct File {
+        dev_t device;
+        ino_t inode;
+        bool read;
+    };
+    std::vector<File> files_;
 };
 
 // Every output must be able to go where it is named (FindWritePlace), none may be a source

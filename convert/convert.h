@@ -34,6 +34,7 @@ struct Result {
     std::string lineEnd = "\n";      // as the source ends its lines
     bool byteOrderMark = false;      // the source began with UTF-8's, and so does Text()
     std::vector<Note> notes;
+    std::vector<std::string> read;   // the files it named besides the source (INCLUDE, INCBIN), as found
     bool AllConverted() const;
     std::string Text() const;        // the lines, each ended by lineEnd
 };

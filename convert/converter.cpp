@@ -76,6 +76,7 @@ Result Converter::Run(std::string text, const std::string& path) {
     result.byteOrderMark = byteOrderMark_;
     result.lines = std::move(out_);
     result.notes = std::move(notes_);
+    result.read = std::move(read_);
     return result;
 }
 
@@ -138,6 +139,7 @@ void Converter::Load(uint32_t file, std::vector<fs::path>& stack, bool& afterEnd
             FailInclude(at, Reason::FileNotFound, name);
             continue;
         }
+        read_.push_back(found.string());
         const fs::path canonical = Canonical(found);
         bool cycle = false;
         for (const fs::path& p : stack) cycle = cycle || p == canonical;

@@ -175,6 +175,7 @@ private:
     std::string AsComment(size_t i) const;      // the whole line as a comment after a statement
 
     std::deque<File> files_;  // a deque: the lines point into the files' bytes
+    std::vector<std::string> read_;  // every file found for an INCLUDE or INCBIN
     std::string lineEnd_ = "\n";
     bool byteOrderMark_ = false;
     std::vector<Line> lines_;

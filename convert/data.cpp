@@ -280,6 +280,7 @@ void Converter::ConvertIncbin(size_t i) {
         Leave(i, Reason::FileNotFound, name);
         return;
     }
+    read_.push_back(found.string());
     std::string bytes, reason;
     const ReadFailure failure = ReadWholeFile(found, kMaxBinaryFile, bytes, reason);
     if (failure == ReadFailure::TooLarge) {

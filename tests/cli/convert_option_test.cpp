@@ -80,6 +80,28 @@ TEST_F(ConvertOption, CommandErrorsExitTwoAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "left-kovrask.txt"));
 }
 
+// The converted text once went over a file that the source includes, and its text was lost.
+TEST_F(ConvertOption, AnOutputThatTheSourceReadsIsRefused) {
+    Write("main.asm", "        include \"sub/a.asm\"\n        incbin \"font.bin\"\n");
+    std::filesystem::create_directories(dir / "sub");
+    Write("sub/a.asm", "        nop\n");
+    Write("font.bin", std::string("\x01\x02", 2));
+    std::filesystem::create_hard_link(dir / "font.bin", dir / "font-too.bin");
+    const std::string reads = ": is a file the source reads (INCLUDE, INCBIN); name another output with -o\n";
+    for (const std::string output : {"sub/a.asm", "font.bin", "font-too.bin"}) {
+        SCOPED_TRACE(output);
+        const ProcessResult r = Asm({"--convert", (dir / "main.asm").string(), "-o", (dir / output).string()});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "kovrask-asm: " + (dir / output).string() + reads);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Read(dir / "sub/a.asm"), "        nop\n");
+    EXPECT_EQ(Read(dir / "font.bin"), std::string("\x01\x02", 2));
+    EXPECT_FALSE(std::filesystem::exists(dir / "main-kovrask.txt"));
+    const ProcessResult r = Asm({"--convert", (dir / "main.asm").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 TEST_F(ConvertOption, HelpNamesTheOption) {
     const ProcessResult r = Asm({"--help"});
     EXPECT_EQ(r.exitCode, 0);

@@ -30,6 +30,8 @@ TEST_F(Files, IncludeIsInlinedBetweenCommentsFromTheFolderOfTheFileNamingIt)
                                "; <<< sub/b.asm\n"
                                "; <<< sub/a.asm\n"
                                "        RET");
+    // What it read besides the source, which the converted file must not overwrite.
+    EXPECT_EQ(r.read, (std::vector<std::string>{(dir_.path() / "sub/a.asm").string(), (dir_.path() / "sub/b.asm").string()}));
 }
 
 TEST_F(Files, NamesWrittenForDosAreFoundWhateverTheirCaseAndSlashes)
@@ -41,6 +43,7 @@ TEST_F(Files, NamesWrittenForDosAreFoundWhateverTheirCaseAndSlashes)
     EXPECT_TRUE(r.AllConverted()) << converttest::LeftReasons(r);
     EXPECT_EQ(r.lines[1], "        NOP");
     EXPECT_EQ(r.lines.back(), "        DEFB #01,#02");
+    EXPECT_EQ(r.read, (std::vector<std::string>{(dir_.path() / "gfx/sprites.asm").string(), (dir_.path() / "gfx/font.bin").string()}));
 }
 
 TEST_F(Files, AnIncludeThatCannotBeReadIsLeftAndNamed)
