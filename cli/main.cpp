@@ -169,11 +169,10 @@ void PrepareHeapFor(const std::string& path, bool listing) {
 #endif
 }
 
-// Every output is written and closed by now, and the message lines go out here: the process
-// then ends at once, without waking the
-// compiler's threads only to end them and handing back memory that is about to go anyway
-// (half a millisecond of a small run). The sanitizer builds end normally, so that their
-// leak check runs.
+// Every output is written and closed by now, and the last message lines go out here: the
+// process then ends at once, without waking the compiler's threads only to end them and
+// handing back memory that is about to go anyway (half a millisecond of a small run). The
+// sanitizer builds end normally, so that their leak check runs.
 int Finish(int status) {
     status = AfterMessages(status);
 #if defined(__SANITIZE_ADDRESS__)

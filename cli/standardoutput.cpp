@@ -22,6 +22,11 @@ int claimedFd = -1;
 std::string pendingMessages;
 std::string messageFailure;
 
+void WritePendingMessages() {
+    if (!pendingMessages.empty() && messageFailure.empty()) WriteAll(STDOUT_FILENO, pendingMessages, messageFailure);
+    pendingMessages.clear();
+}
+
 }  // namespace
 
 bool NamesStandardOutput(const std::string& path) {
@@ -106,11 +111,16 @@ bool ClaimStandardOutput(const std::string& path, std::string& error) {
     return true;
 }
 
-void PrintMessage(std::string_view text) { pendingMessages.append(text); }
+void PrintMessage(std::string_view text) {
+    pendingMessages.append(text);
+    // A terminal shows each line as it comes, as during a long compilation it should; the
+    // stream is fixed by then (an output claims standard output before the first line).
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    if (terminal && !pendingMessages.empty() && pendingMessages.back() == '\n') WritePendingMessages();
+}
 
 bool FlushMessages(std::string& what, std::string& error) {
-    if (!pendingMessages.empty() && messageFailure.empty()) WriteAll(STDOUT_FILENO, pendingMessages, messageFailure);
-    pendingMessages.clear();
+    WritePendingMessages();
     if (messageFailure.empty()) return true;
     what = claimedFd >= 0 ? "standard error" : "standard output";
     error = messageFailure;
