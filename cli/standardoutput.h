@@ -1,5 +1,5 @@
-// kovrask-asm's outputs: the one way each is written, and "-", standard output, which at most
-// one of them may take.
+// kovrask-asm's outputs: where each may go, the one way each is written, and "-", standard
+// output, which at most one of them may take; and the message lines, held to the same.
 #pragma once
 
 #include <sys/types.h>
