@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -87,6 +88,35 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// A press on the track pages the slider at once and, once that page is done, again and again
+// while the button is held. A question asked on the first page takes the release away from
+// the slider, so its repeat would ask again behind the box without end: the question ends the
+// press as a release would, and the repeat the press then starts is stopped.
+class ThresholdSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+    void endPress()
+    {
+        interrupted = true;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), mapToGlobal(QPointF()), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QSlider::mouseReleaseEvent(&release);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        interrupted = false;
+        QSlider::mousePressEvent(event);
+        if (interrupted)
+            setRepeatAction(SliderNoAction);
+    }
+
+private:
+    bool interrupted = false;
+};
+
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
@@ -108,7 +138,7 @@ TForm2::TForm2(QWidget* parent)
     UpDown1 = makeSizeBox(this, "UpDown1", "Edit1", 200, 8, spriteWidth, Edit1);
     UpDown2 = makeSizeBox(this, "UpDown2", "Edit2", 200, 32, spriteHeight, Edit2);
 
-    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1 = new ThresholdSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setGeometry(8, 80, 150, 25);
     TrackBar1->setRange(0, 255);
@@ -166,11 +196,12 @@ void TForm2::UpDown2ChangingEx(int newValue)
 
 void TForm2::TrackBar1Change(int position)
 {
+    // A drag or a press on the track the question breaks into must not go on asking.
+    if (EditsWouldGo(true, true))
+        static_cast<ThresholdSlider*>(TrackBar1)->endPress();
     ChangeChoice(
         true, true, [position] { threshold = position; },
         [this] {
-            // A drag the question broke into must not go on asking.
-            TrackBar1->setSliderDown(false);
             const QSignalBlocker quiet(TrackBar1);
             TrackBar1->setValue(threshold);
         });

@@ -142,6 +142,8 @@ private:
     // Asks before edits of the sprite and/or the screen are dropped; true when there are
     // none or the user agrees, and then they are gone.
     bool ConfirmDroppingEdits(bool sprite, bool screen);
+    // How many edits of the sprite and/or the screen a change would drop.
+    int EditsWouldGo(bool sprite, bool screen) const;
     // Without a picture and without edits only the grey background would go out: true
     // when there is more, or the user wants it anyway. thing is "спрайт" or "экран", doing
     // the verb.

@@ -385,9 +385,14 @@ ZxScreen TForm2::shownScreen()
     return screen;
 }
 
+int TForm2::EditsWouldGo(bool sprite, bool screen) const
+{
+    return (sprite ? spriteEdits.count() : 0) + (screen ? screenEdits.count() : 0);
+}
+
 bool TForm2::ConfirmDroppingEdits(bool sprite, bool screen)
 {
-    const int count = (sprite ? spriteEdits.count() : 0) + (screen ? screenEdits.count() : 0);
+    const int count = EditsWouldGo(sprite, screen);
     if (count > 0
         && !dialogs->askYesNo(this, QStringLiteral("Спрайты"),
                               QStringLiteral("Рисунок будет пересчитан, и правки пикселей (%1) "

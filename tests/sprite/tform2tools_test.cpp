@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <QAbstractEventDispatcher>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -427,6 +429,46 @@ private slots:
         // Without edits nothing is asked.
         QTest::keyClick(form->TrackBar1, Qt::Key_PageUp);
         QCOMPARE(dialogs.questions.size(), 2);
+    }
+
+    // A click on the slider's track pages it, and Qt repeats the page while the button is
+    // held: a question must not keep the repeat going. Each of the slider's timers is fired
+    // as time passing with the box open would fire it.
+    void trackClickAsksOnce()
+    {
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        stroke({{10, 10}});
+        QSlider* slider = form->TrackBar1;
+        const QPoint track(slider->width() - 4, slider->height() / 2);
+        const auto holdOnTrack = [&] {
+            QTest::mousePress(slider, Qt::LeftButton, {}, track);
+            const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(slider);
+            for (const QAbstractEventDispatcher::TimerInfo& timer : timers) {
+                QTimerEvent tick(timer.timerId);
+                QCoreApplication::sendEvent(slider, &tick);
+            }
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, track);
+        };
+
+        dialogs.yesNo << false;
+        holdOnTrack();
+        QCOMPARE(dialogs.questions.size(), 1);
+        QCOMPARE(slider->value(), 128);
+        QCOMPARE(threshold, 128);
+        QCOMPARE(form->thresholdLabel->text(), QStringLiteral("Порог: 128"));
+        QVERIFY(shownBit(10, 10));
+        QVERIFY(form->statusLine->text().contains(QStringLiteral("правок: 1")));
+        QVERIFY(form->undoButton->isEnabled());
+
+        // Yes: one page, as the click would have made without edits.
+        dialogs.yesNo << true;
+        holdOnTrack();
+        QCOMPARE(dialogs.questions.size(), 2);
+        QCOMPARE(slider->value(), 128 + slider->pageStep());
+        QCOMPARE(threshold, 128 + slider->pageStep());
+        QCOMPARE(form->thresholdLabel->text(), QStringLiteral("Порог: %1").arg(128 + slider->pageStep()));
+        QVERIFY(!form->undoButton->isEnabled());
     }
 
     void choicesGiveTheTextOfKovraskSprite()
