@@ -471,6 +471,40 @@ private slots:
         QVERIFY(!form->undoButton->isEnabled());
     }
 
+    // No leaves the view too: edits of the screen go with the threshold and the dithering
+    // even while the sprite is shown.
+    void screenEditsAskedForFromTheSpriteView_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("threshold") << "threshold";
+        QTest::newRow("dithering") << "dithering";
+    }
+
+    void screenEditsAskedForFromTheSpriteView()
+    {
+        QFETCH(QString, change);
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        form->viewBox->setCurrentIndex(1);
+        stroke({{1, 1}});
+        const ZxScreen edited = form->shownScreen();
+        form->viewBox->setCurrentIndex(0);
+        const QImage sprite = form->canvas->image();
+        dialogs.yesNo << false;
+        if (change == "threshold")
+            QTest::keyClick(form->TrackBar1, Qt::Key_Home);
+        else
+            form->ditherBox->setCurrentIndex(2);
+        QCOMPARE(dialogs.questions.size(), 1);
+        QVERIFY2(dialogs.questions[0].contains(QStringLiteral("правки пикселей (1)")),
+                 qPrintable(dialogs.questions[0]));
+        QCOMPARE(form->viewBox->currentIndex(), 0);
+        QCOMPARE(form->canvas->image(), sprite);
+        QCOMPARE(form->ditherBox->currentIndex(), 0);
+        QCOMPARE(form->TrackBar1->value(), 128);
+        QVERIFY(form->shownScreen().bits.at(1, 1) == edited.bits.at(1, 1));
+    }
+
     void choicesGiveTheTextOfKovraskSprite()
     {
         const QString file = savePicture("ship.png", [] {
