@@ -592,21 +592,24 @@ void TForm2::ShowPixel(QPoint pixel)
                          .arg(edits));
         return;
     }
+    // The bit's place in its byte, 7 the leftmost pixel of a cell, and then its value.
+    const auto bit = [pixel](bool value) {
+        return QStringLiteral("бит %1 байта = %2").arg(7 - pixel.x() % 8).arg(value ? 1 : 0);
+    };
     QString state;
     if (screen) {
         const ZxScreen shown = shownScreen();
         const CellColours colours =
             cellColoursOf(shown.attributes[size_t((pixel.y() / 8) * screenCellsWide + pixel.x() / 8)]);
-        state = QStringLiteral("бит %1; чернила %2, бумага %3%4")
-                    .arg(shown.bits.at(pixel.x(), pixel.y()))
+        state = QStringLiteral("%1; чернила %2, бумага %3%4")
+                    .arg(bit(shown.bits.at(pixel.x(), pixel.y())))
                     .arg(colours.ink)
                     .arg(colours.paper)
                     .arg(colours.bright ? QStringLiteral(", яркий") : QString());
     } else {
+        const bool set = shownBits.ink.at(pixel.x(), pixel.y());
         const bool masked = !shownBits.mask.isEmpty() && shownBits.mask.at(pixel.x(), pixel.y());
-        state = shownBits.ink.at(pixel.x(), pixel.y()) ? QStringLiteral("бит 1")
-                : masked                                ? QStringLiteral("прозрачный")
-                                                        : QStringLiteral("бит 0");
+        state = bit(set) + (!set && masked ? QStringLiteral(", прозрачный") : QString());
     }
     statusLine->setText(QStringLiteral("Пиксель %1, %2, знакоместо %3, %4: %5")
                             .arg(pixel.x())

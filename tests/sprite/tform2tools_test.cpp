@@ -353,6 +353,37 @@ private slots:
         QVERIFY(!shownBit(9, 10));
     }
 
+    // The bit is named by its place in its byte, 7 for the leftmost pixel of a cell, as a
+    // Spectrum programmer counts, and its value follows apart.
+    void statusLineNamesTheBitAndItsValue_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("paper") << 0 << QPoint(6, 3) << QStringLiteral("Пиксель 6, 3, знакоместо 0, 0: бит 1 байта = 1");
+        QTest::newRow("ink") << 0 << QPoint(10, 10) << QStringLiteral("Пиксель 10, 10, знакоместо 1, 1: бит 5 байта = 0");
+        QTest::newRow("leftmost") << 0 << QPoint(16, 9) << QStringLiteral("знакоместо 2, 1: бит 7 байта = 0");
+        QTest::newRow("rightmost") << 0 << QPoint(31, 0) << QStringLiteral("знакоместо 3, 0: бит 0 байта = 1");
+        QTest::newRow("screen") << 1 << QPoint(9, 0) << QStringLiteral("знакоместо 1, 0: бит 6 байта = ");
+    }
+
+    void statusLineNamesTheBitAndItsValue()
+    {
+        QFETCH(int, view);
+        QFETCH(QPoint, pixel);
+        QFETCH(QString, says);
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        form->viewBox->setCurrentIndex(view);
+        // Sent to the canvas itself: QTest::mouseMove with no button pressed lands a row
+        // higher here, offscreen.
+        const QPointF at = form->canvas->pixelRect(pixel).center();
+        QMouseEvent move(QEvent::MouseMove, at, form->canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(form->canvas, &move);
+        QVERIFY2(form->statusLine->text().contains(says), qPrintable(form->statusLine->text()));
+    }
+
     void askedBeforeEditsGo_data()
     {
         QTest::addColumn<QString>("change");
