@@ -65,9 +65,23 @@ PictureFile readScreen(const QString& path)
     return result;
 }
 
+// Qt tells a picture its allocation limit refuses only in a warning, and then as invalid data:
+// the warning is watched for while a picture is read and passed on as it was. One reader at a
+// time, on the thread of the program's pictures.
+QtMessageHandler passedOn = nullptr;
+bool refusedForMemory = false;
+
+void watchForRefusal(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("exceeds the current allocation limit")))
+        refusedForMemory = true;
+    if (passedOn)
+        passedOn(type, context, message);
+}
+
 } // namespace
 
-PictureFile readPicture(const QString& path)
+PictureFile readPicture(const QString& path, int allocationLimitMb)
 {
     PictureFile result;
     bool empty = false;
@@ -84,8 +98,8 @@ PictureFile readPicture(const QString& path)
 
     QImageReader reader(path);
     // Our own limit comes first, with a clearer message; the reader's allocation limit, room
-    // for the largest picture allowed, catches a header that does not give the size.
-    QImageReader::setAllocationLimit(int(maxPicturePixels * 4 / (1024 * 1024)) + 1);
+    // for the largest picture allowed at any depth, catches a header that does not give the size.
+    QImageReader::setAllocationLimit(allocationLimitMb);
     result.size = reader.size();
     if (result.size.isValid()) {
         if (result.size.isEmpty()) {
@@ -97,7 +111,16 @@ PictureFile readPicture(const QString& path)
             return result;
         }
     }
+    refusedForMemory = false;
+    passedOn = qInstallMessageHandler(watchForRefusal);
     result.image = reader.read();
+    qInstallMessageHandler(passedOn);
+    passedOn = nullptr;
+    if (result.image.isNull() && refusedForMemory) {
+        result.problem = PictureProblem::TooMuchMemory;
+        result.reason = QStringLiteral("more than %1 MB").arg(allocationLimitMb);
+        return result;
+    }
     if (result.image.isNull()) {
         result.problem = PictureProblem::Unreadable;
         result.reason = reader.errorString();

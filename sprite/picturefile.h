@@ -13,6 +13,10 @@
 // several times over while it is converted.
 inline constexpr qint64 maxPicturePixels = 40'000'000;
 
+// The reader's allocation limit, in MB: room for the largest picture allowed at 16 bytes a
+// pixel (four 32-bit float channels), the widest format a Qt reader gives.
+inline constexpr int pictureAllocationLimitMb = int((maxPicturePixels * 16 + (1 << 20) - 1) >> 20);
+
 enum class PictureProblem {
     None,
     Missing,         // nothing at the path
@@ -20,6 +24,7 @@ enum class PictureProblem {
     Unreadable,      // the file cannot be opened or is a folder (fileFault), or is not a
                      // picture Qt knows (readerError); see reason
     TooLarge,        // size is more than maxPicturePixels
+    TooMuchMemory,   // the reader would not allocate it: more MB than the allocation limit
     NoPixels,        // a picture of width or height 0
     WrongScreenSize, // a .scr file that does not hold 6,912 bytes; fileSize says what it holds
 };
@@ -37,4 +42,5 @@ struct PictureFile {
 };
 
 // A name ending in ".scr" (any case) is read as a Spectrum screen, anything else by Qt.
-PictureFile readPicture(const QString& path);
+// allocationLimitMb is QImageReader's, set for the read.
+PictureFile readPicture(const QString& path, int allocationLimitMb = pictureAllocationLimitMb);

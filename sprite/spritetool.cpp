@@ -286,6 +286,8 @@ QString pictureProblem(const QString& path, const PictureFile& read)
             .arg(read.size.width())
             .arg(read.size.height())
             .arg(maxPicturePixels / 1'000'000);
+    case PictureProblem::TooMuchMemory:
+        return QStringLiteral("%1: the picture is too large to hold in memory (%2)").arg(name, read.reason);
     case PictureProblem::NoPixels:
         return QStringLiteral("%1: the picture has no pixels (%2 x %3)")
             .arg(name)

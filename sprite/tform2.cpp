@@ -255,6 +255,11 @@ void TForm2::OpenBitmap()
                       .arg(read.size.height())
                       .arg(maxPicturePixels / 1'000'000);
         break;
+    case PictureProblem::TooMuchMemory:
+        problem = QStringLiteral("Рисунок «%1» не помещается в память: нужно больше %2 МБ")
+                      .arg(name)
+                      .arg(pictureAllocationLimitMb);
+        break;
     case PictureProblem::NoPixels:
         problem = QStringLiteral("В рисунке «%1» нет ни одного пикселя (%2 × %3)")
                       .arg(name)

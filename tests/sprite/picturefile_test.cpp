@@ -62,6 +62,32 @@ TEST_F(PictureFiles, PicturesAndScreensAreRead)
     EXPECT_EQ(screen.image.pixel(8, 0), qRgb(0xD7, 0xD7, 0xD7));
 }
 
+// 16 bits a channel with alpha is read as 8 bytes a pixel: a picture well within the pixel
+// limit needs more than 153 MB, the allocation limit that once refused it.
+TEST_F(PictureFiles, DeepPicturesWithinThePixelLimitAreRead)
+{
+    QImage deep(5000, 4200, QImage::Format_RGBA64);
+    deep.fill(Qt::gray);
+    const QString path = dir.filePath("deep.png");
+    ASSERT_TRUE(deep.save(path));
+    const PictureFile read = readPicture(path);
+    ASSERT_EQ(read.problem, PictureProblem::None) << read.reason.toStdString();
+    EXPECT_EQ(read.image.size(), QSize(5000, 4200));
+    EXPECT_GE(qint64(pictureAllocationLimitMb) << 20, maxPicturePixels * 16);
+}
+
+// A picture the reader would not allocate is told by its memory, not as corrupt.
+TEST_F(PictureFiles, PictureRefusedForItsMemorySaysSo)
+{
+    QImage image(1000, 1000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const PictureFile read = readPicture(write("big.png", encoded(image, "PNG")), 1);
+    EXPECT_EQ(read.problem, PictureProblem::TooMuchMemory);
+    EXPECT_EQ(read.size, QSize(1000, 1000));
+    EXPECT_TRUE(read.image.isNull());
+    EXPECT_EQ(readPicture(write("again.png", encoded(image, "PNG"))).problem, PictureProblem::None);
+}
+
 TEST_F(PictureFiles, BadFilesSayWhatIsWrong)
 {
     QByteArray bmp = encoded(QImage(64, 64, QImage::Format_RGB32), "BMP");
