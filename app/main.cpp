@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     Form1 = &form1;
     TForm2 form2(&form1);
     Form2 = &form2;
-    form1.setSpriteWindow(&form2);
+    form1.setSpriteWindow(&form2, [&form2] { return form2.mayDropEdits(); });
     QObject::connect(&form2, &TForm2::insertRequested, &form1, &TForm1::InsertLines);
     form1.show();
     if (arguments.size() == 2)

@@ -334,9 +334,10 @@ void TForm1::setDialogs(EditorDialogs* replacement)
     dialogs = replacement ? replacement : &widgetDialogs;
 }
 
-void TForm1::setSpriteWindow(QDialog* window)
+void TForm1::setSpriteWindow(QDialog* window, std::function<bool()> mayClose)
 {
     spriteWindow = window;
+    spriteMayClose = std::move(mayClose);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -365,7 +366,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const bool closing = AskToSaveChanges();
+    const bool closing = AskToSaveChanges() && (!spriteMayClose || spriteMayClose());
     // Asked and answered, the close is no longer waiting, whatever came during a Save.
     closeAsked = false;
     if (closing) {

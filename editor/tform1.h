@@ -64,7 +64,9 @@ public:
     // real ones.
     void setDialogs(EditorDialogs* dialogs);
     // The window the sprite command shows modally (not owned); none until it is set.
-    void setSpriteWindow(QDialog* window);
+    // mayClose, asked as the window closes after the document's question, says whether
+    // what the sprite window holds may go.
+    void setSpriteWindow(QDialog* window, std::function<bool()> mayClose = {});
     // Puts whole lines (each ending in '\n') at the editor's cursor as one undo step: before
     // the cursor's line when the cursor starts it, otherwise after it (insertlines.cpp).
     void InsertLines(const QString& lines);
@@ -375,6 +377,7 @@ private:
     WidgetEditorDialogs widgetDialogs;
     EditorDialogs* dialogs;
     QDialog* spriteWindow = nullptr;
+    std::function<bool()> spriteMayClose;
     // Run's emulator and the folder of its snapshot, for the window's life: an emulator
     // started from one may read it after Run has returned.
     std::unique_ptr<EmulatorRun> emulatorRun;

@@ -293,7 +293,9 @@ void TForm2::SaveSprite()
     const QString path = dialogs->saveFileName(this, SaveDialog1);
     if (path.isEmpty())
         return;
-    WriteFile(path, spriteText());
+    const QByteArray text = spriteText();
+    if (WriteFile(path, text))
+        keptSprite = text;
 }
 
 bool TForm2::WriteFile(const QString& path, const QByteArray& bytes)

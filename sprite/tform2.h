@@ -52,6 +52,9 @@ public:
     ZxScreen shownScreen();
     // What Save writes and Insert puts in the source.
     QByteArray spriteText() const;
+    // Before the program ends: true when no pixel edit would be lost (none, or all written
+    // or inserted as they stand), or when the user lets them go.
+    bool mayDropEdits();
 
     void RedrawPreview();
     void OpenBitmap();
@@ -142,6 +145,10 @@ private:
     // Asks before edits of the sprite and/or the screen are dropped; true when there are
     // none or the user agrees, and then they are gone.
     bool ConfirmDroppingEdits(bool sprite, bool screen);
+    // The sprite's lines and the screen's bytes as last written or inserted, to tell edits
+    // that would be lost from those that are kept somewhere.
+    QByteArray keptSprite;
+    QByteArray keptScreen;
     // How many edits of the sprite and/or the screen a change would drop.
     int EditsWouldGo(bool sprite, bool screen) const;
     // Without a picture and without edits only the grey background would go out: true

@@ -623,7 +623,8 @@ void TForm2::InsertIntoSource()
 {
     if (!ConfirmNoPicture(!spriteEdits.isEmpty(), QStringLiteral("спрайт"), QStringLiteral("вставить")))
         return;
-    QString text = QString::fromUtf8(spriteText());
+    keptSprite = spriteText();
+    QString text = QString::fromUtf8(keptSprite);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     emit insertRequested(text);
     statusLine->setText(QStringLiteral("Вставлено строк: %1").arg(text.count(u'\n')));
@@ -638,6 +639,23 @@ void TForm2::SaveScreen()
     const QString path = dialogs->saveFileName(this, ScreenDialog);
     if (path.isEmpty())
         return;
-    if (WriteFile(path, scrBytes(shownScreen())))
+    const QByteArray bytes = scrBytes(shownScreen());
+    if (WriteFile(path, bytes)) {
+        keptScreen = bytes;
         statusLine->setText(QStringLiteral("Экран записан: %1").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+bool TForm2::mayDropEdits()
+{
+    EndStroke();
+    const bool spriteLost = !spriteEdits.isEmpty() && spriteText() != keptSprite;
+    const bool screenLost = !screenEdits.isEmpty() && scrBytes(shownScreen()) != keptScreen;
+    if (!spriteLost && !screenLost)
+        return true;
+    const int count = EditsWouldGo(spriteLost, screenLost);
+    return dialogs->askYesNo(this, QStringLiteral("Спрайты"),
+                             QStringLiteral("Правки пикселей (%1) не сохранены и не вставлены в текст "
+                                            "и пропадут. Всё равно выйти?")
+                                 .arg(count));
 }

@@ -393,6 +393,32 @@ private slots:
         QCOMPARE(probe.shown, 2);
         QVERIFY(probe.wasModal);
     }
+
+    // The window closes only when what the sprite window holds may go too, asked after the
+    // document.
+    void aCloseAsksTheSpriteWindowAfterTheDocument()
+    {
+        WindowUnderTest w;
+        ModalProbe probe;
+        QList<bool> answers = {false, true};
+        int asked = 0;
+        w->setSpriteWindow(&probe, [&] {
+            ++asked;
+            return answers.takeFirst();
+        });
+        w->show();
+        QVERIFY(!w->close());
+        QCOMPARE(asked, 1);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->close());
+        QCOMPARE(asked, 2);
+        // Cancelled at the document's question, the sprite window is not asked.
+        w->show();
+        w->Memo2->setPlainText(QStringLiteral("        NOP\n"));
+        w.dialogs.unsaved = {UnsavedAnswer::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(asked, 2);
+    }
 };
 
 QTEST_MAIN(CompileTest)

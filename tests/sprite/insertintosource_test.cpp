@@ -60,7 +60,7 @@ private slots:
         editor = std::make_unique<TForm1>();
         sprite = new TForm2(editor.get());
         sprite->setDialogs(&dialogs);
-        editor->setSpriteWindow(sprite);
+        editor->setSpriteWindow(sprite, [this] { return sprite->mayDropEdits(); });
         connect(sprite, &TForm2::insertRequested, editor.get(), &TForm1::InsertLines);
         editor->Memo2->setPlainText(QStringLiteral("START   LD HL,SHIP\n        RET\n"));
     }

@@ -341,6 +341,36 @@ private slots:
         QVERIFY(!form->redoButton->isEnabled());
     }
 
+    // Before the program ends, edits that no file and no insertion holds are asked about;
+    // those saved or inserted as they stand are not.
+    void editsNotKeptAreAskedAboutAtTheEnd()
+    {
+        open(savePicture("drawing.png", drawing()));
+        expand();
+        QVERIFY(form->mayDropEdits());  // nothing edited
+        QVERIFY(dialogs.questions.isEmpty());
+        stroke({{12, 12}, {12, 4}});
+        dialogs.yesNo = {false, true};
+        QVERIFY(!form->mayDropEdits());
+        QVERIFY(form->mayDropEdits());
+        QCOMPARE(dialogs.questions.size(), 2);
+        QVERIFY(dialogs.questions.at(0).contains(QStringLiteral("не сохранены")));
+
+        dialogs.saveAnswers << path("kept.txt");
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(form->mayDropEdits());
+        stroke({{14, 14}});
+        dialogs.yesNo = {false};
+        QVERIFY(!form->mayDropEdits());
+        QTest::mouseClick(form->undoButton, Qt::LeftButton);
+        QVERIFY(form->mayDropEdits());  // back to what was saved
+        stroke({{14, 14}});
+        connect(form, &TForm2::insertRequested, this, [](const QString&) {});
+        QTest::mouseClick(form->insertButton, Qt::LeftButton);
+        QVERIFY(form->mayDropEdits());
+        QCOMPARE(dialogs.questions.size(), 3);
+    }
+
     void theSmallPreviewEditsToo()
     {
         open(savePicture("drawing.png", drawing()));
