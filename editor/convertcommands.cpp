@@ -74,6 +74,9 @@ void TForm1::OpenFromOtherAssembler()
     encoding = decoded.encoding;
     byteOrderMark = decoded.byteOrderMark;
     fileName.clear();
+    // Save suggests what kovrask-asm --convert would write, beside the original.
+    const QFileInfo original(path);
+    suggestedName = original.dir().filePath(original.completeBaseName() + QStringLiteral("-kovrask.txt"));
     modified = true;
     UpdateCaption();
     UpdateGutter();

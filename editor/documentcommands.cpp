@@ -143,6 +143,7 @@ void TForm1::StartNewDocument()
         return;
     NewDocument();
     fileName.clear();
+    suggestedName.clear();
     WatchDocumentFile();
     modified = false;
     encoding = TextEncoding::Cp1251;
@@ -200,6 +201,7 @@ bool TForm1::LoadDocument(const QString& path)
     SetEditorText(decoded.text);
     DropCompiledCode();
     fileName = info.absoluteFilePath();
+    suggestedName.clear();
     WatchDocumentFile();
     modified = false;
     UpdateCaption();
@@ -225,6 +227,7 @@ bool TForm1::SaveDocumentAs()
     if (path.isEmpty() || !WriteDocument(path))
         return false;
     fileName = QFileInfo(path).absoluteFilePath();
+    suggestedName.clear();
     WatchDocumentFile();
     modified = false;
     UpdateCaption();
@@ -294,9 +297,10 @@ bool TForm1::WriteDocument(const QString& path)
 // a save dialog suggests the document's name with the dialog's extension.
 QString TForm1::DialogStartPath(const EditorFileDialog& dialog) const
 {
-    if (fileName.isEmpty())
+    const QString& named = fileName.isEmpty() ? suggestedName : fileName;
+    if (named.isEmpty())
         return lastFolder;
-    const QFileInfo document(fileName);
+    const QFileInfo document(named);
     if (dialog.kind == EditorFileDialog::Open)
         return document.absolutePath();
     QString name = document.completeBaseName();

@@ -385,7 +385,9 @@ private:
     TextEncoding encoding = TextEncoding::Cp1251;
     bool byteOrderMark = false;
     bool codeCompiled = false;
-    QString compiledMessage;  // what the status bar was told of the program compiled last
+    QString compiledMessage;
+    // A name for a document bound to no file, offered by the file dialogs (a converted source's).
+    QString suggestedName;  // what the status bar was told of the program compiled last
     // The text changed since the last Compile (or since Open or New dropped its code): Save
     // code compiles it first, so that the bytes saved are those of the text shown.
     bool editedSinceCompile = false;

@@ -82,11 +82,13 @@ private slots:
         QCOMPARE(w->Memo2->textCursor().blockNumber(), 6);
         QVERIFY(w->Memo2->hasFocus());
 
-        // Save asks where, like any new document.
+        // Save asks where, like any new document, offering the name kovrask-asm --convert
+        // gives, beside the original.
         const QString saved = dir.filePath(QStringLiteral("game-kovrask.txt"));
         w.dialogs.files = {saved};
         w->Save1->trigger();
         QVERIFY(w.dialogs.settled());
+        QCOMPARE(w.dialogs.fileDialogs.last().startPath, saved);
         QCOMPARE(ReadBytes(saved).left(28), QByteArray("; a pasmo source\r\n        OR"));
         QCOMPARE(ReadBytes(path), original);
     }
