@@ -123,6 +123,8 @@ TEST_F(TapeOptionsTest, FaultsWriteNoFile) {
          "s.txt: line 3: the operand of ENT cannot be computed"},
         {"EntryFaultInSnapshot", " ORG 32768\n RET\n ENT\n", {"--sna", "s.sna"}, 1,
          "s.txt: line 3: ENT needs the address"},
+        {"EntryPastMemory", " ORG 32768\n RET\n ENT 70000\n", {"--sna", "s.sna"}, 1,
+         "s.txt: line 3: ENT gives 70000, not an address from 0 to 65535"},
         {"CodeOverBasic", " ORG 23800\n RET\n", {"--tzx", "t.tzx"}, 1, "s.txt: the code (1 byte from address 23800) overlaps"},
         {"CodeInRom", " RET\n", {"--tap", "t.tap", "--no-loader"}, 1, "s.txt: the code starts at 0, in the ROM"},
         {"NoCode", " ORG 32768\n", {"--z80", "s.z80"}, 1, "s.txt: the program has no code"},

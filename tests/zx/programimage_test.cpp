@@ -74,6 +74,14 @@ const EntryFaultCase kEntryFaults[] = {
     {"NoOperand", {" ORG 32768", " ENT", " RET"}, "line 2: ENT needs the address"},
     {"Negative", {" ORG 32768", " RET", " ENT -1"}, "line 3: ENT gives -1, not an address from 0 to 65535"},
     {"PastSixtyFourK", {" ORG 32768", "L1 RET", " ENT L1+40000"}, "line 3: ENT gives 72768"},
+    // Numbers past 16 bits are computable too: only out of range.
+    {"NumberPastSixtyFourK", {" ORG 32768", " RET", " ENT 70000"}, "line 3: ENT gives 70000, not an address"},
+    {"HexPastSixtyFourK", {" ORG 32768", " RET", " ENT #10000"}, "line 3: ENT gives 65536, not an address"},
+    {"LabelAndLargeNumber", {" ORG 32768", "L1 RET", " ENT L1-100000"}, "line 3: ENT gives -67232, not an address"},
+    {"SumPastThirtyTwoBits", {" ORG 32768", " RET", " ENT 4000000000+4000000000"},
+     "line 3: ENT gives 8000000000, not an address"},
+    {"NumberTooLongToCompute", {" ORG 32768", " RET", " ENT 99999999999999999999"},
+     "line 3: the operand of ENT cannot be computed"},
     {"TwoEntLines", {" ENT 32768", " ORG 32768", " RET", " ENT 32768"}, "line 4: a second ENT line (the first is line 1)"},
 };
 
@@ -200,6 +208,7 @@ TEST(PlacementFaultTest, KindLineAndNumbers) {
         {"EntryNotComputed", {" ORG 32768", " RET", " ENT NOWHERE"}, Kind::EntryNotComputed, 2, 0, 0},
         {"EntryMissing", {" ORG 32768", " ENT", " RET"}, Kind::EntryMissing, 1, 0, 0},
         {"EntryOutOfRange", {" ORG 32768", " RET", " ENT -1"}, Kind::EntryOutOfRange, 2, -1, 0},
+        {"EntryPastMemory", {" ORG 32768", " RET", " ENT 70000"}, Kind::EntryOutOfRange, 2, 70000, 0},
         {"SecondEntry", {" ENT 32768", " ORG 32768", " RET", " ENT 32768"}, Kind::SecondEntry, 3, 0, 0},
         {"Placed", {" ORG 32768", " RET"}, Kind::NoFault, -1, 0, 0},
     };
