@@ -216,7 +216,7 @@ void ZXCompiler::CheckSpan(const SourceText& source, const ZXCompiler& owner, Sp
         const auto line = static_cast<size_t>(i);
         if (bytes != kEncodeError && bytes.size() == 2 * static_cast<size_t>(owner.lineOffset_.Size(line))) continue;
         SplitFields(source.Line(i), fields, scratch, source.Slack());
-        span.faults.push_back(ExplainLine(i, fields, false));
+        span.faults.push_back(ExplainLine(i, source.Line(i), fields, false));
     }
 }
 
@@ -248,7 +248,7 @@ bool ZXCompiler::Compile(const SourceText& source, MessageSink& messages) {
         LineFields fields;
         std::string scratch;
         SplitFields(source.Line(span.failed), fields, scratch, source.Slack());
-        firstError_ = ExplainLine(span.failed, fields, false);
+        firstError_ = ExplainLine(span.failed, source.Line(span.failed), fields, false);
         origin = span.sizer->origin;
         messages.Append(LineMessage(span.failed, msg::kError));
         return false;

@@ -93,6 +93,8 @@ std::string Diagnostic::Text() const {
         return "символ с кодом " + std::to_string(value) + " в " + s + ": можно коды от 32 до 127";
     case FaultKind::SemicolonInString:
         return "«;» внутри кавычек начинает комментарий, и строка обрезана: " + s + "; код 59 запишите в DEFB";
+    case FaultKind::UnclosedQuote:
+        return "строка " + s + " не закрыта: в конце нет второй кавычки";
     case FaultKind::TextAfterString:
         return "после строки в DEFM ничего не ставится: " + s + " — эти байты запишите строкой DEFB";
     case FaultKind::NotAString:

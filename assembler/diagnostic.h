@@ -47,6 +47,7 @@ enum class FaultKind : uint8_t {
     DefwNamesLaterEqu,      // subject: the label; otherLine: its EQU below
     BadCharacter,           // subject: the string; value: the character's code
     SemicolonInString,      // subject: what is left of the string
+    UnclosedQuote,          // subject: the string, on a line without a semicolon
     TextAfterString,        // subject: what follows the closing quote
     NotAString,             // subject
     NeedsNumber,            // subject; other: ORG or DEFS

@@ -223,7 +223,7 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
         }
         if (size < 0) {
             if (!Facts(m).sizedInOrder) SplitFields(source.Line(i), fields, scratch, slack);
-            if (refuse(i, msg::kNoCommand, ExplainLine(i, fields, true))) {
+            if (refuse(i, msg::kNoCommand, ExplainLine(i, source.Line(i), fields, true))) {
                 ok = false;
                 break;
             }

@@ -238,7 +238,8 @@ bool ZXCompiler::ValueFault(Mnemonic m, int line, std::string_view op1, std::str
     return false;
 }
 
-bool ZXCompiler::DirectiveFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, Diagnostic& d) const {
+bool ZXCompiler::DirectiveFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, bool commented,
+                                Diagnostic& d) const {
     const ZXCompiler& owner = Owner();
     std::string list(op1);
     if (!op2.empty()) {
@@ -323,8 +324,8 @@ bool ZXCompiler::DirectiveFault(Mnemonic m, int line, std::string_view op1, std:
         }
         const size_t close = list.find('"', 1);
         if (close == std::string::npos) {
-            // An unpaired quote: a semicolon in the string has cut it.
-            d = Make(line, FaultKind::SemicolonInString, list);
+            // An unpaired quote: a semicolon in the string has cut it, or it was never closed.
+            d = Make(line, commented ? FaultKind::SemicolonInString : FaultKind::UnclosedQuote, list);
             return true;
         }
         if (close + 1 < list.size()) {
@@ -419,7 +420,7 @@ Diagnostic ZXCompiler::ExplainEqu(int line, const LineFields& fields) const {
                 text);
 }
 
-Diagnostic ZXCompiler::ExplainLine(int line, const LineFields& fields, bool sizing) {
+Diagnostic ZXCompiler::ExplainLine(int line, std::string_view text, const LineFields& fields, bool sizing) {
     const Mnemonic m = LookupMnemonic(fields.mnemonic);
     const std::string_view label = fields.label;
     if (m == Mnemonic::Unknown) {
@@ -439,7 +440,7 @@ Diagnostic ZXCompiler::ExplainLine(int line, const LineFields& fields, bool sizi
     const Group group = Facts(m).group;
     Diagnostic d;
     if (group == Group::Directive) {
-        if (DirectiveFault(m, line, op1, op2, d)) return d;
+        if (DirectiveFault(m, line, op1, op2, text.find(';') != std::string_view::npos, d)) return d;
         return Make(line, FaultKind::NoForm, name, std::string(fields.operands));
     }
     if (group == Group::NoOperand) return Make(line, FaultKind::ExtraOperands, name, std::string(fields.operands));

@@ -173,12 +173,14 @@ private:
     // message line.
     bool RunFirstPass(const SourceText& source, MessageSink* messages, std::vector<Diagnostic>* errors);
     // Why a line fails, asked only once a pass has refused it (reasons.cpp): by the first
-    // pass (sizing) or the encoder.
-    Diagnostic ExplainLine(int line, const LineFields& fields, bool sizing);
+    // pass (sizing) or the encoder. text: the line as written, fields its split.
+    Diagnostic ExplainLine(int line, std::string_view text, const LineFields& fields, bool sizing);
     Diagnostic ExplainEqu(int line, const LineFields& fields) const;
     bool TermFault(int line, std::string_view term, Diagnostic& d) const;
     bool OperandWordsFault(int line, std::string_view operand, Diagnostic& d) const;
-    bool DirectiveFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, Diagnostic& d) const;
+    // commented: the line holds a semicolon, so the operands may have been cut short.
+    bool DirectiveFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, bool commented,
+                        Diagnostic& d) const;
     bool ValueFault(Mnemonic m, int line, std::string_view op1, std::string_view op2, bool sizing, Diagnostic& d);
     bool Accepts(Mnemonic m, std::string_view operands, int line, bool sizing);
     std::string NearestLabel(std::string_view name) const;

@@ -125,6 +125,27 @@ TEST(CheckTest, WarningsChangeNoMessageAndSayWhere)
     EXPECT_EQ(compiler.lineAddress[4], 40002);
 }
 
+// The words of reasons and warnings that quote the line: the first that the check finds.
+TEST(CheckTest, ReasonsQuoteTheLineAsWritten)
+{
+    const struct {
+        std::string line;
+        const char* text;
+    } cases[] = {
+        {"\tDEFM \"abc", "строка «\"abc» не закрыта: в конце нет второй кавычки"},
+        {"\tDEFM \"a;bc\"", "«;» внутри кавычек начинает комментарий, и строка обрезана: «\"a»; код 59 запишите в DEFB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ZXCompiler compiler;
+        CheckResult result = compiler.Check(LineList({c.line}));
+        std::vector<Diagnostic> all = result.errors;
+        all.insert(all.end(), result.warnings.begin(), result.warnings.end());
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all[0].Text(), c.text);
+    }
+}
+
 TEST(CheckTest, TheLimitsEndTheCheck)
 {
     ZXCompiler compiler;

@@ -128,6 +128,7 @@ const Row kRows[] = {
     {"DEFW TEN+1", kSize, F::DefwItem, "TEN+1"}, {"DEFW FOO", kSize, F::UnknownLabel, "FOO"},
     {"DEFW 70000", kSize, F::WordRange, "70000"}, {"DEFW -1", kSize, F::DefwItem, "-1"},
     {"DEFM \"HI\",13", kSize, F::TextAfterString, ",13"}, {"DEFM \"A;B\"", kSize, F::SemicolonInString, "\"A"},
+    {"DEFM \"ABC", kSize, F::UnclosedQuote, "\"ABC"}, {"DEFM \"ABC ; a comment", kSize, F::SemicolonInString, "\"ABC "},
     {"DEFM HI", kSize, F::NotAString, "HI"}, {"DEFM \"\xC0\"", kSize, F::BadCharacter, "\"\xC0\""},
     {"DEFS 3,255", kSize, F::DefsFill, "255"}, {"DEFS LOOP", kSize, F::NeedsNumber, "LOOP"},
     {"DEFS 70000", kSize, F::WordRange, "70000"}, {"DEFS", kSize, F::NoOperands, "DEFS"},
