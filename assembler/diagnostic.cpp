@@ -3,19 +3,77 @@
 
 namespace {
 
+// How many bytes the well-formed UTF-8 character at text[i] takes, or 0: a stray byte, an
+// overlong form, a surrogate or past U+10FFFF.
+size_t Utf8Length(std::string_view text, size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) return 1;
+    size_t n = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size()) return 0;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// Source text as a terminal or a window shows it whole: a NUL would end the printed line,
+// other control characters move the cursor, and bytes that are no UTF-8 garble the text
+// around them. Those come out as \xNN, every byte of a C1 control (U+0080..U+009F) too.
+std::string Visible(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = Utf8Length(text, i);
+        const bool control = c < 32 || c == 127 || (c == 0xC2 && n == 2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+        if (n > 0 && !control) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        const size_t bytes = control ? n : 1;  // both bytes of a C1 control
+        for (size_t k = 0; k < bytes; ++k) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            out += "\\x";
+            out += kDigits[b >> 4];
+            out += kDigits[b & 15];
+        }
+        i += bytes;
+    }
+    return out;
+}
+
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 std::string LineNumber(int line) { return std::to_string(static_cast<int64_t>(line) + 1); }
 
 // "300" alone, or "300 («TEN*30»)" when the operand is written otherwise.
-std::string ValueOf(const Diagnostic& d) {
-    const std::string number = std::to_string(d.value);
-    return d.subject == number ? number : number + " (" + Quoted(d.subject) + ")";
+std::string ValueOf(int64_t value, const std::string& written) {
+    const std::string number = std::to_string(value);
+    return written == number ? number : number + " (" + Quoted(written) + ")";
 }
 
 }  // namespace
 
 std::string Diagnostic::Text() const {
+    // Both texts come from the source.
+    const std::string subject = Visible(this->subject), other = Visible(this->other);
     const std::string s = Quoted(subject);
     switch (kind) {
     case FaultKind::EquWithoutLabel:
@@ -54,9 +112,9 @@ std::string Diagnostic::Text() const {
     case FaultKind::TooManyOperands:
         return "у " + subject + " лишний операнд: " + Quoted(other);
     case FaultKind::ByteRange:
-        return "значение " + ValueOf(*this) + " не помещается в байт: можно от -256 до 255";
+        return "значение " + ValueOf(value, subject) + " не помещается в байт: можно от -256 до 255";
     case FaultKind::WordRange:
-        return "значение " + ValueOf(*this) + " не помещается в 16 бит: можно от 0 до 65535";
+        return "значение " + ValueOf(value, subject) + " не помещается в 16 бит: можно от 0 до 65535";
     case FaultKind::Negative:
         return "значение " + s + " отрицательно (" + std::to_string(value) +
                "): отрицательным бывает только байт, записанный числом -N";
@@ -71,7 +129,7 @@ std::string Diagnostic::Text() const {
     case FaultKind::RelativeNeedsAddress:
         return "JR и DJNZ называют адрес цели (например метку), а не смещение: " + s;
     case FaultKind::BadRestart:
-        return "RST берёт 0, 8, 16, 24, 32, 40, 48 или 56, а не " + ValueOf(*this);
+        return "RST берёт 0, 8, 16, 24, 32, 40, 48 или 56, а не " + ValueOf(value, subject);
     case FaultKind::BadInterruptMode:
         return "IM берёт 0, 1 или 2, а не " + s;
     case FaultKind::BadBitNumber:

@@ -134,6 +134,14 @@ TEST(CheckTest, ReasonsQuoteTheLineAsWritten)
     } cases[] = {
         {"\tDEFM \"abc", "строка «\"abc» не закрыта: в конце нет второй кавычки"},
         {"\tDEFM \"a;bc\"", "«;» внутри кавычек начинает комментарий, и строка обрезана: «\"a»; код 59 запишите в DEFB"},
+        // Control bytes and bytes that are no UTF-8 are shown as \xNN, so the line stays whole.
+        {std::string("\t\x7F" "ELF\x02\x01\x01\0\0", 10), "нет команды «\\x7FELF\\x02\\x01\\x01\\x00\\x00»"},
+        {std::string("\tJP A\0\x1B" "c", 8), "метки «A\\x00\\x1Bc» нет"},
+        {"\tJP \xCC\xE5\xF2\xEA\xE0", "метки «\\xCC\\xE5\\xF2\\xEA\\xE0» нет"},  // code page 1251
+        {"\tJP \xD0\x9C\xD0", "метки «М\\xD0» нет"},                            // UTF-8 cut short
+        {"\tJP \xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80", "метки «\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80» нет"},
+        {"\tJP \xC2\x9B" "2J\xC2\xA0\xF0\x9F\x98\x80", "метки «\\xC2\\x9B2J\xC2\xA0\xF0\x9F\x98\x80» нет"},  // C1 controls too
+        {"\tDEFM \"A\x1F\"", "символ с кодом 31 в «\"A\\x1F\"»: можно коды от 32 до 127"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -26,6 +26,12 @@ protected:
     }
 };
 
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 // "Строка N: reason" with one of the assembler's reasons.
 bool IsErrorLine(const std::string& line) {
     const std::string prefix = "Строка ";
@@ -39,6 +45,25 @@ bool IsErrorLine(const std::string& line) {
                               ": Ошибка", ": Код длиннее 16 МБ", ": Больше 16777216 строк"})
         if (reason == known) return true;
     return false;
+}
+
+// Whether a text is UTF-8 that a terminal prints as it is: no control character (C0, DEL
+// or C1), no byte outside a well-formed sequence.
+bool PrintsWhole(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > text.size() || c < 32 || c == 127) return false;
+        const auto second = static_cast<unsigned char>(text[i + (n > 1 ? 1 : 0)]);
+        if (c == 0xC2 && second < 0xA0) return false;  // U+0080 to U+009F
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+            (c == 0xF4 && second > 0x8F))
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
 }
 
 TEST_F(HostileFileTest, BinaryJunkFailsWithOneErrorLineAndWritesNoCode) {
@@ -66,6 +91,9 @@ TEST_F(HostileFileTest, BinaryJunkFailsWithOneErrorLineAndWritesNoCode) {
         const std::string rest = line.substr(kind + 2);
         EXPECT_TRUE(rest.rfind("error: ", 0) == 0 || rest.rfind("warning: ", 0) == 0) << line;
         errors += rest.rfind("error: ", 0) == 0;
+        // The source's bytes are quoted visibly, and a NUL among them cuts no line short.
+        EXPECT_TRUE(PrintsWhole(line)) << line;
+        EXPECT_EQ(CountOf(line, "«"), CountOf(line, "»")) << line;
     }
     EXPECT_GE(errors, 1);
     EXPECT_LE(errors, 100);
@@ -81,6 +109,14 @@ TEST_F(HostileFileTest, NulBytesCodePage1251AndInvalidUtf8Assemble) {
     const auto r = Asm(src);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(Read(dir / "mixed.zx-code"), std::string("\x00\x2F\xC3\x00\x00", 5));
+}
+
+// The start of a program file taken for a source: its control bytes are shown as \xNN.
+TEST_F(HostileFileTest, TheReasonsOfAProgramFileShowItsBytes) {
+    const fs::path src = Write("binary.txt", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\n\t\x03\0>\0\x01\0\0\0\n", 22));
+    const auto r = Asm(src);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, src.string() + ":2: error: нет команды «\\x03\\x00>\\x00\\x01\\x00\\x00\\x00»\n");
 }
 
 TEST_F(HostileFileTest, SixteenMillionAndOneLinesAreRefusedAtTheLineOverTheLimit) {
