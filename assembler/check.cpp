@@ -105,6 +105,7 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
         d.extra = before;
         out.push_back(std::move(d));
     }
+    out.insert(out.end(), splitWarnings_.begin(), splitWarnings_.end());
     std::stable_sort(out.begin(), out.end(), ByLine);
     return out;
 }

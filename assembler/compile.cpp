@@ -44,6 +44,7 @@ void ZXCompiler::Reset() {
     origins_.clear();
     firstError_.reset();
     duplicateLabels_.clear();
+    splitWarnings_.clear();
     lineCache_.clear();
     spans_.clear();
     memo_.Clear();
@@ -54,8 +55,8 @@ void ZXCompiler::Reset() {
 
 namespace {
 
-// Character classes of the line syntax.
-constexpr uint8_t kBlank = 1, kSemicolon = 2, kQuote = 4;
+// Character classes of the line syntax. Beside a spacing character a blank parts no words.
+constexpr uint8_t kBlank = 1, kSemicolon = 2, kQuote = 4, kSpacing = 8;
 
 struct CharClasses {
     uint8_t of[256]{};
@@ -64,12 +65,16 @@ struct CharClasses {
         of[static_cast<unsigned char>('\t')] = kBlank;
         of[static_cast<unsigned char>(';')] = kSemicolon;
         of[static_cast<unsigned char>('"')] = kQuote;
+        for (const char c : {',', '+', '-', '(', ')'}) of[static_cast<unsigned char>(c)] = kSpacing;
     }
 };
 
 constexpr CharClasses kClasses;
 
 inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+// Whether blanks between a and b may part two words: neither is a spacing character.
+inline bool BlanksMaySplit(char a, char b) { return ((ClassOf(a) | ClassOf(b)) & kSpacing) == 0; }
 
 // The first byte at or after i that is a blank, tab or semicolon (and a quote when asked),
 // or n. With slack, 16 bytes at a time may be read past n.
@@ -94,10 +99,12 @@ inline size_t FindStop(const char* p, size_t i, size_t n, size_t slack, bool quo
 
 }  // namespace
 
-void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch, size_t slack) {
+void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::string& scratch, size_t slack,
+                             bool findJoins) {
     // One scan: the comment starts at the first semicolon, quoted or not.
     const char* p = line.data();
     const size_t n = line.size();
+    fields.joined = false;
     size_t i = FindStop(p, 0, n, slack, false);
     fields.label = std::string_view(p, i);
     while (i < n && ClassOf(p[i]) == kBlank) ++i;
@@ -118,16 +125,68 @@ void ZXCompiler::SplitFields(std::string_view line, LineFields& fields, std::str
     while (i < n && ClassOf(p[i]) != kSemicolon) ++i;
     // Blanks go except between double quotes; an unpaired quote keeps every blank after it.
     scratch.clear();
-    bool quoted = false;
+    bool quoted = false, joined = false;
     for (size_t k = first; k < i; ++k) {
         const char c = p[k];
         if (c == '"') quoted = !quoted;
-        if (ClassOf(c) != kBlank)
+        if (ClassOf(c) != kBlank) {
             scratch += c;
-        else if (quoted)
+        } else if (quoted) {
             scratch += ' ';
+        } else if (findJoins) {
+            // A run of blanks, gone: it may have parted the characters on either side of it
+            // (the one before is no blank, since a run is passed over whole; k > first).
+            size_t next = k + 1;
+            while (next < i && ClassOf(p[next]) == kBlank) ++next;
+            joined = joined || (next < i && BlanksMaySplit(p[k - 1], p[next]));
+            k = next - 1;
+        }
     }
+    fields.joined = joined;
     fields.operands = scratch;
+}
+
+void ZXCompiler::JoiningBlanks(int line, std::string_view text, const LineFields& fields, std::vector<Diagnostic>& out) {
+    // The operands as written, walked as SplitFields walks them.
+    size_t i = static_cast<size_t>(fields.mnemonic.data() + fields.mnemonic.size() - text.data());
+    while (i < text.size() && ClassOf(text[i]) == kBlank) ++i;
+    const size_t end = std::min(text.find(';', i), text.size());
+    std::string written, read;
+    size_t blanks = 0;
+    bool quoted = false, joined = false;
+    for (; i <= end; ++i) {
+        if (i == end || (text[i] == ',' && !quoted)) {
+            if (joined) {
+                Diagnostic d;
+                d.line = line;
+                d.severity = Severity::Warning;
+                d.kind = FaultKind::BlankInOperand;
+                d.subject = written;
+                d.other = read;
+                out.push_back(std::move(d));
+            }
+            written.clear();
+            read.clear();
+            blanks = 0;
+            joined = false;
+            continue;
+        }
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        const bool blank = ClassOf(c) == kBlank;
+        if (blank && !quoted) {
+            ++blanks;
+            continue;
+        }
+        if (blanks > 0 && !written.empty()) {
+            written.append(blanks, ' ');
+            joined = joined || BlanksMaySplit(read.back(), c);
+        }
+        blanks = 0;
+        const char shown = blank ? ' ' : c;  // a tab between quotes is read as a blank
+        written += shown;
+        read += shown;
+    }
 }
 
 void ZXCompiler::SplitLine(std::string_view line, std::string& label, std::string& mnemonic,

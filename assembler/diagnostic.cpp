@@ -177,6 +177,8 @@ std::string Diagnostic::Text() const {
         return "метка " + s + " пишется как регистр или условие: операнд " + s + " станет её значением";
     case FaultKind::CodePast64K:
         return "код выходит за адрес 65535: строка кончается на " + std::to_string(value);
+    case FaultKind::BlankInOperand:
+        return "пробел внутри " + s + " пропадает: читается " + Quoted(other) + "; не пропущена ли запятая?";
     case FaultKind::OrgAddsCount:
         return "ORG " + std::to_string(value) + " после " + std::to_string(extra) +
                " байт кода: следующая строка получит адрес " + std::to_string(value + extra) + ", а не " +

@@ -62,6 +62,7 @@ enum class FaultKind : uint8_t {
     LabelLikeRegister,      // subject
     CodePast64K,            // value: where the line's code ends
     OrgAddsCount,           // value: the ORG; extra: the bytes before it
+    BlankInOperand,         // subject: the operand as written; other: as it is read
 };
 
 struct Diagnostic {

@@ -53,9 +53,13 @@ void ZXCompiler::SplitSpan(const SourceText& source, ZXCompiler& owner, Span& sp
     const size_t slack = source.Slack();
     for (int i = span.begin; i < span.end; ++i) {
         const std::string_view line = source.Line(i);
-        SplitFields(line, fields, scratch, slack);
+        SplitFields(line, fields, scratch, slack, true);
         const Mnemonic m = LookupMnemonic(fields.mnemonic);
         CacheLine(owner.lineCache_[static_cast<size_t>(i)], line, fields, m);
+        // Operands read otherwise than they may have been meant: looked into only where a
+        // blank that parted two words was squeezed out.
+        if (fields.joined && m != Mnemonic::Unknown) [[unlikely]]
+            JoiningBlanks(i, line, fields, span.splitWarnings);
         if (m == Mnemonic::EQU) owner.lineAddress[static_cast<size_t>(i)] = kEquPending;
         if (!fields.label.empty()) {
             span.labelled.push_back(static_cast<uint32_t>(i));
@@ -132,6 +136,9 @@ bool ZXCompiler::RunFirstPass(const SourceText& source, MessageSink* messages, s
     // Every line is split once, the spans side by side.
     PlanSpans(lines);
     crew_.Run(static_cast<int>(spans_.size()), [&](int k) { SplitSpan(source, *this, spans_[static_cast<size_t>(k)]); });
+    splitWarnings_.clear();
+    for (Span& span : spans_)
+        std::move(span.splitWarnings.begin(), span.splitWarnings.end(), std::back_inserter(splitWarnings_));
     // The labels go into the column and the index, each span's at its place and from the
     // thread that split its lines (they are in that core's cache still).
     size_t labels = 0, chars = 0;

@@ -63,6 +63,10 @@ struct LineFields {
     std::string_view label;
     std::string_view mnemonic;
     std::string_view operands;
+    // When asked for: a blank outside quotes was squeezed out from between two characters
+    // that it may have parted as words (not beside a comma, a sign or a parenthesis, where
+    // blanks are spacing).
+    bool joined = false;
 };
 
 // Where one line's bytes lie, after a successful Compile.
@@ -94,8 +98,13 @@ public:
     static void SplitLine(std::string_view line, std::string& label, std::string& mnemonic,
                           std::string& operands);
     // The same split without copies, for the passes.
-    // slack: how many bytes past the line may be read (SourceText::Slack).
-    static void SplitFields(std::string_view line, LineFields& fields, std::string& scratch, size_t slack = 0);
+    // slack: how many bytes past the line may be read (SourceText::Slack). findJoins: set
+    // fields.joined (the first pass asks, once a line).
+    static void SplitFields(std::string_view line, LineFields& fields, std::string& scratch, size_t slack = 0,
+                            bool findJoins = false);
+    // For a line that SplitFields found joined: a warning for each operand (cut at commas
+    // outside quotes) where a blank joined two words, with the operand as written and as read.
+    static void JoiningBlanks(int line, std::string_view text, const LineFields& fields, std::vector<Diagnostic>& out);
 
     bool BuildLabelTable(const SourceText& source, MessageSink& messages);
     int FindLabel(std::string_view name) const;
@@ -231,6 +240,8 @@ private:
         std::string overflow;
         // What a check found in the span, in line order.
         std::vector<Diagnostic> faults;
+        // The warnings that the split of its lines finds, in line order.
+        std::vector<Diagnostic> splitWarnings;
         // Labels of the span written again: their entries in the column.
         std::vector<uint32_t> duplicates;
         // The lines of the span that have a label, and their characters in all; where its
@@ -282,6 +293,8 @@ private:
     // the column, in no order).
     std::optional<Diagnostic> firstError_;
     std::vector<uint32_t> duplicateLabels_;
+    // The warnings of the operands as the first pass split them, in line order.
+    std::vector<Diagnostic> splitWarnings_;
 
     // What the first pass is doing, set for the pass and read by LabelValue alone: it
     // decides what the label of a line not reached yet is worth.

@@ -52,6 +52,27 @@ const CheckCase kCheckCases[] = {
      {"\tORG 65530", "LOOP\tNOP", "\tDEFS 4", "LOOP\tNOP", "\tNOP", "\tNOP", "\tORG 40000", "L2\tJP L2"},
      {},
      {{4, F::DuplicateLabel, "LOOP"}, {5, F::CodePast64K, ""}, {7, F::OrgAddsCount, ""}}},
+    // A blank inside a name or number vanishes: the line is read without it, maybe a comma short.
+    {"BlanksThatJoin",
+     {"\tORG 32768", "TAB\tDEFB 1 2", "\tDEFW 1 2 3", "\tLD B C,#12 34", "\tJP N Z,TAB", "\tLD HL,TAB 2",
+      "\tJP 1 000", "\tDEFM \"AB\" \"CD\"", "TEN\tEQU 1\t0", "\tLD (IX + 1 2),A", "TAB2\tNOP"},
+     {},
+     {{2, F::BlankInOperand, "1 2"}, {3, F::BlankInOperand, "1 2 3"}, {4, F::BlankInOperand, "B C"},
+      {4, F::BlankInOperand, "#12 34"}, {5, F::BlankInOperand, "N Z"}, {6, F::BlankInOperand, "TAB 2"},
+      {7, F::BlankInOperand, "1 000"}, {8, F::BlankInOperand, "\"AB\" \"CD\""}, {9, F::BlankInOperand, "1 0"},
+      {10, F::BlankInOperand, "(IX + 1 2)"}}},
+    // Blanks beside a comma, a sign or a parenthesis, inside quotes, before a comment or after
+    // an unknown mnemonic join nothing.
+    {"BlanksThatJoinNothing",
+     {"\tORG 32768", "\tLD A , 5", "\tLD ( IX + 5 ) , A", "\tDEFB 1 , 2 ,3", "\tDEFM \"A B\"  ; a comment",
+      "\tLD A,\" \"", "\tLD HL , ( 40000 - 2 )", "\tDEFB 1\t,\t2\t", "\tDEFM \"A;B C\"", "\tFOO 1 2"},
+     {{9, F::SemicolonInString, "\"A"}, {10, F::UnknownMnemonic, "FOO"}},
+     {}},
+    // Beside an error the warnings stay.
+    {"WarningsBesideErrors",
+     {"\tDEFB 1 #2"},
+     {{1, F::DefbItem, "1#2"}},
+     {{1, F::BlankInOperand, "1 #2"}}},
     {"Clean", {"\tORG 32768", "START\tLD A,5", "\tRET"}, {}, {}},
 };
 
@@ -132,6 +153,8 @@ TEST(CheckTest, ReasonsQuoteTheLineAsWritten)
         std::string line;
         const char* text;
     } cases[] = {
+        {"\tDEFB 1 2", "пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?"},
+        {"\tLD B C,#12", "пробел внутри «B C» пропадает: читается «BC»; не пропущена ли запятая?"},
         {"\tDEFM \"abc", "строка «\"abc» не закрыта: в конце нет второй кавычки"},
         {"\tDEFM \"a;bc\"", "«;» внутри кавычек начинает комментарий, и строка обрезана: «\"a»; код 59 запишите в DEFB"},
         // Control bytes and bytes that are no UTF-8 are shown as \xNN, so the line stays whole.

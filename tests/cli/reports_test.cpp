@@ -90,6 +90,20 @@ TEST_F(ReportsTest, WarningsOfASourceThatAssemblesChangeNothingElse)
     EXPECT_EQ(Read(dir / "warn.zx-code"), code);
 }
 
+// The bytes of what the warnings are about stay as they ever were.
+TEST_F(ReportsTest, OperandsReadOtherwiseWarnAndKeepTheirBytes)
+{
+    const fs::path src = Write("read.txt", "        ORG 32768\n        DEFB 1 2\n        LD A , 5\n");
+    const auto r = Asm({src.string()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kSuccessLines);
+    EXPECT_EQ(r.err, src.string() + ":2: warning: пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?\n");
+    EXPECT_EQ(Read(dir / "read.zx-code"), std::string("\x0C\x3E\x05", 3));
+    const auto quiet = Asm({src.string(), "--no-warnings"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(ReportsTest, AtMostAHundredErrorsThenHowManyMore)
 {
     std::string text;
