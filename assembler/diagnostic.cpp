@@ -179,6 +179,8 @@ std::string Diagnostic::Text() const {
         return "код выходит за адрес 65535: строка кончается на " + std::to_string(value);
     case FaultKind::BlankInOperand:
         return "пробел внутри " + s + " пропадает: читается " + Quoted(other) + "; не пропущена ли запятая?";
+    case FaultKind::DisplacementMissing:
+        return "в " + s + " после + нет смещения: читается как (" + subject.substr(1, 3) + "0)";
     case FaultKind::OrgAddsCount:
         return "ORG " + std::to_string(value) + " после " + std::to_string(extra) +
                " байт кода: следующая строка получит адрес " + std::to_string(value + extra) + ", а не " +

@@ -63,6 +63,7 @@ enum class FaultKind : uint8_t {
     CodePast64K,            // value: where the line's code ends
     OrgAddsCount,           // value: the ORG; extra: the bytes before it
     BlankInOperand,         // subject: the operand as written; other: as it is read
+    DisplacementMissing,    // subject: the indexed operand, (IX+) or (IY+)
 };
 
 struct Diagnostic {

@@ -2,8 +2,52 @@
 #include "zxcompiler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "coreshare.h"
+
+namespace {
+
+Diagnostic SplitWarning(int line, FaultKind kind, std::string subject, std::string other = {}) {
+    Diagnostic d;
+    d.line = line;
+    d.severity = Severity::Warning;
+    d.kind = kind;
+    d.subject = std::move(subject);
+    d.other = std::move(other);
+    return d;
+}
+
+// Whether the two characters at p are "+)": where "(IX+)" would end as the first operand
+// or the last. One load and one comparison, since every line is asked.
+inline bool EndsIndex(const char* p) {
+    uint16_t two, plus;
+    std::memcpy(&two, p, 2);
+    std::memcpy(&plus, "+)", 2);
+    return two == plus;
+}
+
+// "(IX+)" or "(IY+)" as the first or the second operand of an instruction that takes an
+// indexed operand with a displacement (JP (IX) takes none): the encoder reads the missing
+// displacement as 0. Out of line: the caller lets through only operands with a "+)" where
+// such a one would have it.
+[[gnu::noinline]] void FindEmptyDisplacement(int line, Mnemonic m, std::string_view operands,
+                                             std::vector<Diagnostic>& out) {
+    const Group group = Facts(m).group;
+    if (group != Group::Arithmetic && group != Group::Load && group != Group::Bit) return;
+    const auto empty = [](std::string_view t) {
+        return t.size() == 5 && t[0] == '(' && t[1] == 'I' && (t[2] == 'X' || t[2] == 'Y') && t[3] == '+' && t[4] == ')';
+    };
+    const size_t n = operands.size();
+    std::string_view indexed;
+    if (empty(operands.substr(0, 5)) && (n == 5 || operands[5] == ','))
+        indexed = operands.substr(0, 5);
+    else if (n > 6 && empty(operands.substr(n - 5)) && operands.find(',') == n - 6)
+        indexed = operands.substr(n - 5);
+    if (!indexed.empty()) out.push_back(SplitWarning(line, FaultKind::DisplacementMissing, std::string(indexed)));
+}
+
+}  // namespace
 
 void ZXCompiler::CacheLine(SplitLineCache& c, std::string_view line, const LineFields& fields, Mnemonic m) {
     c.mnemonic = m;
@@ -57,9 +101,12 @@ void ZXCompiler::SplitSpan(const SourceText& source, ZXCompiler& owner, Span& sp
         const Mnemonic m = LookupMnemonic(fields.mnemonic);
         CacheLine(owner.lineCache_[static_cast<size_t>(i)], line, fields, m);
         // Operands read otherwise than they may have been meant: looked into only where a
-        // blank that parted two words was squeezed out.
+        // blank that parted two words was squeezed out, or where "(IX+)" could end one.
         if (fields.joined && m != Mnemonic::Unknown) [[unlikely]]
             JoiningBlanks(i, line, fields, span.splitWarnings);
+        if (const std::string_view ops = fields.operands;
+            ops.size() >= 5 && (EndsIndex(ops.data() + 3) || EndsIndex(ops.data() + ops.size() - 2))) [[unlikely]]
+            FindEmptyDisplacement(i, m, ops, span.splitWarnings);
         if (m == Mnemonic::EQU) owner.lineAddress[static_cast<size_t>(i)] = kEquPending;
         if (!fields.label.empty()) {
             span.labelled.push_back(static_cast<uint32_t>(i));

@@ -68,10 +68,18 @@ const CheckCase kCheckCases[] = {
       "\tLD A,\" \"", "\tLD HL , ( 40000 - 2 )", "\tDEFB 1\t,\t2\t", "\tDEFM \"A;B C\"", "\tFOO 1 2"},
      {{9, F::SemicolonInString, "\"A"}, {10, F::UnknownMnemonic, "FOO"}},
      {}},
-    // Beside an error the warnings stay.
+    // (IX+) and (IY+) are taken with the displacement 0.
+    {"DisplacementMissing",
+     {"\tORG 32768", "\tLD A,(IX+)", "\tLD (IY+),5", "\tBIT 0,(IX + )", "\tADD A,(IY+)", "\tLD A,(IX)",
+      "\tLD A,(IX+0)", "\tDEFM \"(IX+)\"", "\tLD (IX+),(IY+)"},
+     {{9, F::BadExpression, "(IX+)"}},
+     {{2, F::DisplacementMissing, "(IX+)"}, {3, F::DisplacementMissing, "(IY+)"},
+      {4, F::DisplacementMissing, "(IX+)"}, {5, F::DisplacementMissing, "(IY+)"},
+      {9, F::DisplacementMissing, "(IX+)"}}},
+    // Beside an error the warnings stay; JP (IX+) is no form at all, so nothing is read as 0.
     {"WarningsBesideErrors",
-     {"\tDEFB 1 #2"},
-     {{1, F::DefbItem, "1#2"}},
+     {"\tDEFB 1 #2", "\tJP (IX+)"},
+     {{1, F::DefbItem, "1#2"}, {2, F::BadExpression, "(IX+)"}},
      {{1, F::BlankInOperand, "1 #2"}}},
     {"Clean", {"\tORG 32768", "START\tLD A,5", "\tRET"}, {}, {}},
 };
@@ -155,6 +163,7 @@ TEST(CheckTest, ReasonsQuoteTheLineAsWritten)
     } cases[] = {
         {"\tDEFB 1 2", "пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?"},
         {"\tLD B C,#12", "пробел внутри «B C» пропадает: читается «BC»; не пропущена ли запятая?"},
+        {"\tLD A,(IX+)", "в «(IX+)» после + нет смещения: читается как (IX+0)"},
         {"\tDEFM \"abc", "строка «\"abc» не закрыта: в конце нет второй кавычки"},
         {"\tDEFM \"a;bc\"", "«;» внутри кавычек начинает комментарий, и строка обрезана: «\"a»; код 59 запишите в DEFB"},
         // Control bytes and bytes that are no UTF-8 are shown as \xNN, so the line stays whole.

@@ -93,12 +93,13 @@ TEST_F(ReportsTest, WarningsOfASourceThatAssemblesChangeNothingElse)
 // The bytes of what the warnings are about stay as they ever were.
 TEST_F(ReportsTest, OperandsReadOtherwiseWarnAndKeepTheirBytes)
 {
-    const fs::path src = Write("read.txt", "        ORG 32768\n        DEFB 1 2\n        LD A , 5\n");
+    const fs::path src = Write("read.txt", "        ORG 32768\n        DEFB 1 2\n        LD A,(IX+)\n        LD A , 5\n");
     const auto r = Asm({src.string()});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, kSuccessLines);
-    EXPECT_EQ(r.err, src.string() + ":2: warning: пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?\n");
-    EXPECT_EQ(Read(dir / "read.zx-code"), std::string("\x0C\x3E\x05", 3));
+    EXPECT_EQ(r.err, src.string() + ":2: warning: пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?\n" +
+                         src.string() + ":3: warning: в «(IX+)» после + нет смещения: читается как (IX+0)\n");
+    EXPECT_EQ(Read(dir / "read.zx-code"), std::string("\x0C\xDD\x7E\x00\x3E\x05", 6));
     const auto quiet = Asm({src.string(), "--no-warnings"});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.err, "");
