@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,4 +41,38 @@ protected:
     }
 
     std::filesystem::path dir;
+};
+
+// The same, run from inside its folder, so that a file named after an option, or any stray
+// file, shows among Files(); s.txt holds the program the test names.
+class FolderAsmTest : public AsmTest {
+protected:
+    explicit FolderAsmTest(const char* program) : program(program) {}
+    void SetUp() override {
+        AsmTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        Write("s.txt", program);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        // Folders a test made unwritable are emptied too.
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) ::chmod(e.path().c_str(), 0755);
+        AsmTest::TearDown();
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Joined(const std::vector<std::string>& args) {
+        std::string command;
+        for (const std::string& a : args) command += " " + a;
+        return command;
+    }
+
+private:
+    const char* program;
+    std::filesystem::path previous;
 };

@@ -16,32 +16,9 @@ const char* const kProgram =
     "START   RET\n"
     "        ENT START\n";
 
-class FileOptionsTest : public AsmTest {
+class FileOptionsTest : public FolderAsmTest {
 protected:
-    // Run in the test's folder, so that a file named after an option would appear there.
-    void SetUp() override {
-        AsmTest::SetUp();
-        previous = fs::current_path();
-        fs::current_path(dir);
-        Write("s.txt", kProgram);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        AsmTest::TearDown();
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string Joined(const std::vector<std::string>& args) {
-        std::string command;
-        for (const std::string& a : args) command += " " + a;
-        return command;
-    }
-
-    fs::path previous;
+    FileOptionsTest() : FolderAsmTest(kProgram) {}
 };
 
 // "-o --tap" once made a file named --tap: a name that starts with - and is not - alone is

@@ -19,33 +19,9 @@ const char* const kProgram =
     "START   RET\n"
     "        ENT START\n";
 
-class OutputChecksTest : public AsmTest {
+class OutputChecksTest : public FolderAsmTest {
 protected:
-    // Run in the test's folder, so that the names are short and every stray file shows.
-    void SetUp() override {
-        AsmTest::SetUp();
-        previous = fs::current_path();
-        fs::current_path(dir);
-        Write("s.txt", kProgram);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        for (const auto& e : fs::recursive_directory_iterator(dir)) chmod(e.path().c_str(), 0755);
-        AsmTest::TearDown();
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string Joined(const std::vector<std::string>& args) {
-        std::string command;
-        for (const std::string& a : args) command += " " + a;
-        return command;
-    }
-
-    fs::path previous;
+    OutputChecksTest() : FolderAsmTest(kProgram) {}
 };
 
 // cp fill.txt f.txt; kovrask-asm f.txt -o f.txt once left code where the source was.

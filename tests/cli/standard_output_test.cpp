@@ -23,27 +23,9 @@ const std::string kSuccessLines =
     "Старт компиляции...\nПостроение таблицы меток...\nТаблица меток создана\n"
     "Компиляция завершена\nСоздание байткода...\nБайткода создан\n";
 
-class StandardOutputTest : public AsmTest {
+class StandardOutputTest : public FolderAsmTest {
 protected:
-    // Run in the test's folder, so that a file named "-" would appear there.
-    void SetUp() override {
-        AsmTest::SetUp();
-        previous = fs::current_path();
-        fs::current_path(dir);
-        Write("s.txt", kProgram);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        AsmTest::TearDown();
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path previous;
+    StandardOutputTest() : FolderAsmTest(kProgram) {}
 };
 
 TEST_F(StandardOutputTest, DashGivesTheBytesOfTheFileAndTheMessagesGoToStandardError) {
