@@ -89,9 +89,16 @@ bool Converter::LineValues::HereValue(int64_t& value) {
 
 namespace {
 
+// A sign, or a second word: words alone are no value, so one of them is an operator (OR,
+// SHR, HIGH...).
 bool HasOperator(std::string_view text) {
-    for (char c : text)
+    int words = 0;
+    bool inWord = false;
+    for (char c : text) {
         if (!IsNameChar(c) && !IsBlank(c)) return true;
+        if (IsNameChar(c) && !inWord && ++words > 1) return true;
+        inWord = IsNameChar(c);
+    }
     return false;
 }
 

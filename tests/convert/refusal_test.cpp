@@ -112,6 +112,11 @@ TEST(Refusal, ValuesKovraskCannotWriteAndTheOtherAssemblersReadDifferently)
         {"        ld a,high(SCREEN)+1", Reason::Ambiguous, ";!!         ld a,high(SCREEN)+1"},
         {"        ld a,(ix-1+2)", Reason::Ambiguous, ";!!         ld a,(ix-1+2)"},
         {"        ld a,(ix+-5+6)", Reason::Ambiguous, ";!!         ld a,(ix+-5+6)"},
+        // Spelt in words alone: pasmo reads OR and XOR at one level, HIGH and LOW of all
+        // that follows.
+        {"        ld a,1 or 2 xor 3", Reason::Ambiguous, ";!!         ld a,1 or 2 xor 3"},
+        {"        db low 1234h shr 4", Reason::Ambiguous, ";!!         db low 1234h shr 4"},
+        {"        db high 1234h or 1", Reason::Ambiguous, ";!!         db high 1234h or 1"},
         // Names.
         {"        equ 5", Reason::NoLabel, ";!!         equ 5"},
         {"x       defl 1\nx       defl 2", Reason::Redefinition, ";!! x       defl 1\n;!! x       defl 2"},

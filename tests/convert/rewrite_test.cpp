@@ -163,6 +163,8 @@ TEST(Rewrite, ExpressionsFoldWhereKovraskLacksTheOperator)
         {"        ld a,width>>1", "        LD A,16"},
         {"        ld a,(width & 0fh) | 5", "        LD A,5"},
         {"        ld a,5 xor 1", "        LD A,4"},
+        {"        ld a,3 xor 1 or 2", "        LD A,2"},  // the same in either order
+        {"        db low 1234h", "        DEFB 52"},
         {"        ld a,~width and 0ffh", "        LD A,223"},
         {"        ld a,high SCREEN", "        LD A,64"},
         {"        ld a,low(SCREEN+1)", "        LD A,1"},
