@@ -22,6 +22,7 @@ TForm1::FileStamp StampOf(const QString& path)
     stamp.exists = info.exists();
     if (stamp.exists) {
         stamp.modified = info.lastModified();
+        stamp.changed = info.metadataChangeTime();
         stamp.size = info.size();
     }
     return stamp;
@@ -31,7 +32,7 @@ TForm1::FileStamp StampOf(const QString& path)
 
 bool TForm1::FileStamp::operator==(const FileStamp& other) const
 {
-    return exists == other.exists && modified == other.modified && size == other.size;
+    return exists == other.exists && modified == other.modified && changed == other.changed && size == other.size;
 }
 
 void TForm1::SetupFileWatch()

@@ -208,6 +208,9 @@ public:
     struct FileStamp {
         bool exists = false;
         QDateTime modified;
+        // Every write moves it, also one whose writer put the old modification time back
+        // (cp -p, rsync -t, an archive unpacked): size and modification time alone miss that.
+        QDateTime changed;
         qint64 size = -1;
         bool operator==(const FileStamp& other) const;
     };

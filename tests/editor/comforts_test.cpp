@@ -304,6 +304,23 @@ private slots:
         QVERIFY(w->SaveDocument());
         QCOMPARE(ReadBytes(path), QByteArray("; ab        NOP\r\n"));
         QVERIFY(w.dialogs.settled());
+
+        // Another program's text of the same size, with the old modification time put back
+        // (as cp -p and rsync -t leave it), is a change too.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime stamp = file.fileTime(QFileDevice::FileModificationTime);
+        QTest::qWait(20);  // past the clock's step
+        QVERIFY(file.write("THEIRS!!!!!!!!!!!") == 17);
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(path).size(), qint64(17));
+        QCOMPARE(QFileInfo(path).lastModified(), stamp);
+        w.dialogs.yesNo = {false};
+        QVERIFY(!w->SaveDocument());
+        QCOMPARE(ReadBytes(path), QByteArray("THEIRS!!!!!!!!!!!"));
+        QVERIFY(w.dialogs.settled());
     }
 
     // Ctrl+Plus, Ctrl+Minus, Ctrl+0 and Ctrl+wheel size editor and gutter together.
