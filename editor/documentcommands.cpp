@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 void TForm1::UpdateCaption()
@@ -181,6 +182,7 @@ bool TForm1::LoadDocument(const QString& path)
         return failed(tooLarge);
     DecodedSource decoded;
     QString error;
+    bool zeroBytes = false;
     auto read = [&] {
         // Read by the file library rather than QFile, whose reasons are English only.
         std::string bytes, english;
@@ -190,6 +192,7 @@ bool TForm1::LoadDocument(const QString& path)
             error = fault.kind == FileFault::Kind::System && fault.code == EFBIG ? tooLarge : FileFaultReason(fault);
             return false;
         }
+        zeroBytes = std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
         return DecodeSource(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), decoded, error);
     };
     if (!(info.size() > kThreadedRead ? WhilePainting(read) : read()))
@@ -206,6 +209,12 @@ bool TForm1::LoadDocument(const QString& path)
     modified = false;
     UpdateCaption();
     RememberRecentFile(fileName);
+    // Opened as any file is, but a Save would write it back as text and change it.
+    if (zeroBytes)
+        dialogs->showMessage(this, QStringLiteral("В файле «%1» есть нулевые байты: это не текст. Сохранение "
+                                                  "запишет его как текст, с переводами строк CR LF, и файл "
+                                                  "изменится.")
+                                       .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

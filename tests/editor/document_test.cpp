@@ -454,6 +454,21 @@ private slots:
         QVERIFY(w.dialogs.settled());
     }
 
+    // A file that is no text opens as any other, but the user is told at once that a Save
+    // would change it; a text file gets no such word.
+    void aFileWithZeroBytesOpensWithAWarning()
+    {
+        WindowUnderTest w;
+        const QString binary = path("game.bin");
+        open(w, binary, QByteArray("\x3E\x02\xC9\x00\x0A\x0D\xFF", 7));
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY2(w.dialogs.messages.at(0).contains(QStringLiteral("нулевые байты")), qPrintable(w.dialogs.messages.at(0)));
+        QVERIFY(w.dialogs.messages.at(0).contains(QDir::toNativeSeparators(binary)));
+        open(w, path("text.txt"), "        NOP\r\n");
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY(w.dialogs.settled());
+    }
+
     // Files with Cyrillic comments come back byte for byte in the encoding they came in.
     void cyrillicFilesRoundTrip_data()
     {
