@@ -233,10 +233,19 @@ int main(int argc, char** argv) {
     // outputs must come from them.
     auto sourceChanged = [&] { return input.Changed(); };
     if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
-    PrintDiagnostics(options.reports, options.source, compiler, source, compiled);
+    // They read the source again: printed only once it is known to have stayed.
+    const std::string diagnostics = DiagnosticLines(options.reports, options.source, compiler, source, compiled);
+    auto printDiagnostics = [&] {
+        std::fputs(diagnostics.c_str(), stderr);
+        std::fflush(stderr);
+    };
     // Lost message lines fail the command as a lost output would, before any output is written.
     if (!told) return Fail(what, messagesLost);
-    if (!compiled) return kExitSourceError;
+    if (!compiled) {
+        if (const std::string changed = sourceChanged(); !changed.empty()) return Fail(options.source, changed);
+        printDiagnostics();
+        return kExitSourceError;
+    }
 
     // Every output is made in memory from the mapped source, and written only once the
     // source is known to have stayed as it was all along: a change meanwhile writes nothing.
@@ -245,13 +254,19 @@ int main(int argc, char** argv) {
     if (options.spectrum.Any()) {
         const int status = MakeSpectrumFiles(options.spectrum, options.source, compiler, source, outputs, what, error,
                                              sourceChanged);
-        if (status != 0) return SpectrumFailure(status, what, error);
+        if (status != 0) {
+            if (status == 1) printDiagnostics();  // a fault of the source: its warnings too
+            return SpectrumFailure(status, what, error);
+        }
     }
     int ran = 0;
     std::string runWhat, runError;
     if (options.run.Any()) {
         ran = RunCompiledProgram(options.run, options.source, compiler, source, outputs, runWhat, runError, sourceChanged);
-        if (ran != 0 && ran != kProgramReset) return SpectrumFailure(ran, runWhat, runError);
+        if (ran != 0 && ran != kProgramReset) {
+            if (ran == 1) printDiagnostics();
+            return SpectrumFailure(ran, runWhat, runError);
+        }
     }
     // A program that reset the machine is a fault of the source: its screenshot is still
     // written, its code file not.
@@ -264,6 +279,7 @@ int main(int argc, char** argv) {
     // Again just before the first write: a long run leaves time for a folder to go.
     if (!CheckOutputs(Outputs(options), sources, what, error)) return Fail(what, error);
     if (!FlushMessages(what, error)) return Fail(what, error);
+    printDiagnostics();
     if (!WriteOutputFiles(outputs, what, error)) return Fail(what, error);
     if (ran == kProgramReset) return SpectrumFailure(1, runWhat, runError);
     return Finish(kExitOk);

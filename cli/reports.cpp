@@ -46,16 +46,15 @@ int ParseReportOption(const std::vector<std::string>& args, size_t& i, Reports& 
 
 namespace {
 
-void Print(const std::string& path, const Diagnostic& d) {
-    const std::string text = d.Text();
-    std::fprintf(stderr, "%s:%lld: %s: %s\n", path.c_str(), static_cast<long long>(d.line) + 1,
-                 d.severity == Severity::Error ? "error" : "warning", text.c_str());
+void Append(std::string& lines, const std::string& path, const Diagnostic& d) {
+    lines += path + ":" + std::to_string(d.line + 1) + ": " + (d.severity == Severity::Error ? "error" : "warning") +
+             ": " + d.Text() + "\n";
 }
 
 }  // namespace
 
-void PrintDiagnostics(const Reports& reports, const std::string& sourcePath, ZXCompiler& compiler,
-                      const SourceText& source, bool compiled) {
+std::string DiagnosticLines(const Reports& reports, const std::string& sourcePath, ZXCompiler& compiler,
+                            const SourceText& source, bool compiled) {
     std::vector<Diagnostic> errors, warnings;
     if (compiled) {
         if (reports.warnings) warnings = compiler.Warnings();
@@ -64,19 +63,18 @@ void PrintDiagnostics(const Reports& reports, const std::string& sourcePath, ZXC
         errors = std::move(check.errors);
         if (reports.warnings) warnings = std::move(check.warnings);
     }
-    if (errors.empty() && warnings.empty()) return;
+    std::string lines;
     const size_t shown = std::min(errors.size(), kMostErrors);
     // In line order; a line's error before its warnings.
     size_t e = 0, w = 0;
     while (e < shown || w < warnings.size()) {
         if (w == warnings.size() || (e < shown && errors[e].line <= warnings[w].line))
-            Print(sourcePath, errors[e++]);
+            Append(lines, sourcePath, errors[e++]);
         else
-            Print(sourcePath, warnings[w++]);
+            Append(lines, sourcePath, warnings[w++]);
     }
-    if (errors.size() > shown)
-        std::fprintf(stderr, "%s: ещё ошибок: %zu\n", sourcePath.c_str(), errors.size() - shown);
-    std::fflush(stderr);
+    if (errors.size() > shown) lines += sourcePath + ": ещё ошибок: " + std::to_string(errors.size() - shown) + "\n";
+    return lines;
 }
 
 void MakeReports(const Reports& reports, const ZXCompiler& compiler, const SourceText& source,
