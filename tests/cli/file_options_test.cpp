@@ -19,6 +19,15 @@ const char* const kProgram =
 class FileOptionsTest : public FolderAsmTest {
 protected:
     FileOptionsTest() : FolderAsmTest(kProgram) {}
+    // A command error (exit 2) with this one line, and no file made.
+    void ExpectRefused(const std::vector<std::string>& args, const std::string& err) {
+        SCOPED_TRACE(Joined(args));
+        const auto r = Asm(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kovrask-asm: " + err + " (try --help)\n");
+        EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
+    }
 };
 
 // "-o --tap" once made a file named --tap: a name that starts with - and is not - alone is
@@ -44,14 +53,7 @@ TEST_F(FileOptionsTest, AnOptionInPlaceOfAFileNameIsRefused) {
         {{"--convert", "s.txt", "-o", "--tap"}, "option -o takes a file name, not --tap: write ./--tap for a file of that name"},
         {{"--convert", "s.txt", "--output=-x"}, "option --output takes a file name, not -x: write ./-x for a file of that name"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Joined(c.args));
-        const auto r = Asm(c.args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "kovrask-asm: " + c.err + " (try --help)\n");
-        EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
-    }
+    for (const auto& c : cases) ExpectRefused(c.args, c.err);
 }
 
 TEST_F(FileOptionsTest, AFileWhoseNameStartsWithADashIsWrittenAsTheMessageSays) {
@@ -82,14 +84,7 @@ TEST_F(FileOptionsTest, AnOutputOptionGivenTwiceIsRefused) {
          "option --screenshot given twice: a.png and b.png"},
         {{"--convert", "s.txt", "-o", "a.txt", "--output", "b.txt"}, "option --output given twice: a.txt and b.txt"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Joined(c.args));
-        const auto r = Asm(c.args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "kovrask-asm: " + c.err + " (try --help)\n");
-        EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
-    }
+    for (const auto& c : cases) ExpectRefused(c.args, c.err);
 }
 
 TEST_F(FileOptionsTest, AnEmptyFileNameIsRefused) {
