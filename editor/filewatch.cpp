@@ -71,7 +71,8 @@ void TForm1::DocumentFileChanged(const QString& path)
     if (QFileInfo::exists(path) && !fileWatcher->files().contains(path))
         fileWatcher->addPath(path);
     const FileStamp now = StampOf(path);
-    if (now == documentStamp || now == declinedStamp) {
+    // No text declined is a stamp of no file: a removed file is no such stamp.
+    if (now == documentStamp || (declinedStamp.exists && now == declinedStamp)) {
         if (now == documentStamp)
             fileChangedBar->hide();
         return;

@@ -279,6 +279,20 @@ private slots:
         QVERIFY(w.dialogs.settled());
     }
 
+    // A file removed by another program is told in the status bar; Save makes it again.
+    void aFileRemovedOnDiskIsTold()
+    {
+        const QString path = file(QStringLiteral("removed.txt"), "        NOP\r\n");
+        WindowUnderTest w;
+        QVERIFY(w->LoadDocument(path));
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("удалён")));
+        QVERIFY(w->fileChangedNotice()->isHidden());
+        QVERIFY(w->SaveDocument());
+        QCOMPARE(ReadBytes(path), QByteArray("        NOP\r\n"));
+        QVERIFY(w.dialogs.settled());
+    }
+
     // Save asks before writing over a change made by another program; the window's own
     // saves are no such change.
     void saveAsksBeforeWritingOverAChangeOnDisk()
