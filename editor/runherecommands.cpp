@@ -6,7 +6,7 @@
 #include "launch.h"
 #include "programimage.h"
 #include "runherewindow.h"
-#include "spectrumfaulttexts.h"
+#include "zxfaulttexts.h"
 
 #include <QAction>
 #include <QFrame>

@@ -8,7 +8,7 @@
 #include "placementtexts.h"
 #include "programimage.h"
 #include "source.h"
-#include "spectrumfaulttexts.h"
+#include "zxfaulttexts.h"
 #include "tape.h"
 #include "unit1.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "programimage.h"
-#include "spectrumfault.h"
+#include "zxfault.h"
 
 namespace spectrum {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "spectrumfault.h"
+#include "zxfault.h"
 
 namespace spectrum {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "spectrumfault.h"
+#include "zxfault.h"
 
 namespace spectrum {
 

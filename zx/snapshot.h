@@ -8,7 +8,7 @@
 
 #include "machine.h"
 #include "programimage.h"
-#include "spectrumfault.h"
+#include "zxfault.h"
 
 namespace spectrum {
 

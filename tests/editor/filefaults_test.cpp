@@ -2,8 +2,8 @@
 // writes a file, and every kind of fault of tapes, snapshots and program starts.
 #include "editortesting.h"
 
-#include "spectrumfault.h"
-#include "spectrumfaulttexts.h"
+#include "zxfault.h"
+#include "zxfaulttexts.h"
 
 #include <QDir>
 #include <QRegularExpression>

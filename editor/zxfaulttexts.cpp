@@ -1,9 +1,9 @@
 // Russian texts for the faults of making tapes, snapshots and program starts, one per kind.
-#include "spectrumfaulttexts.h"
+#include "zxfaulttexts.h"
 
 #include "filefaulttexts.h"
 #include "placementtexts.h"
-#include "spectrumfault.h"
+#include "zxfault.h"
 #include "tape.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // Tapes and snapshots written as every file of Kovrask, with the fault's kind kept.
-#include "spectrumfault.h"
+#include "zxfault.h"
 
 #include "writefile.h"
 
