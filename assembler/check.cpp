@@ -6,15 +6,6 @@
 
 namespace {
 
-Diagnostic Warning(int line, FaultKind kind, std::string_view subject = {}) {
-    Diagnostic d;
-    d.line = line;
-    d.severity = Severity::Warning;
-    d.kind = kind;
-    d.subject.assign(subject);
-    return d;
-}
-
 bool ByLine(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
 
 }  // namespace
@@ -57,7 +48,7 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
     std::vector<Diagnostic> out;
     for (const uint32_t k : duplicateLabels_) {
         const std::string_view label = lineLabel.Text(k);
-        Diagnostic d = Warning(static_cast<int>(lineLabel.LabelledLine(k)), FaultKind::DuplicateLabel, label);
+        Diagnostic d = Diagnostic::Warning(static_cast<int>(lineLabel.LabelledLine(k)), FaultKind::DuplicateLabel, label);
         d.otherLine = FindLabel(label);
         out.push_back(std::move(d));
     }
@@ -71,9 +62,9 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
         const SplitLineCache& cached = lineCache_[line];
         if (LookupMnemonic(label) != Mnemonic::Unknown) {
             if (!(cached.flags & kHasMnemonic) || cached.mnemonic != Mnemonic::Unknown)
-                out.push_back(Warning(static_cast<int>(line), FaultKind::LabelLikeMnemonic, label));
+                out.push_back(Diagnostic::Warning(static_cast<int>(line), FaultKind::LabelLikeMnemonic, label));
         } else if (label.size() <= 3 && (z80::IsRegister(label) || z80::IsRegisterPair(label) || z80::IsCondition(label))) {
-            out.push_back(Warning(static_cast<int>(line), FaultKind::LabelLikeRegister, label));
+            out.push_back(Diagnostic::Warning(static_cast<int>(line), FaultKind::LabelLikeRegister, label));
         }
     }
     // Each run of lines under one origin lies in one piece of the code: it passes 65535 at
@@ -92,7 +83,7 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
         while (line < last && lineOffset_.Size(static_cast<size_t>(line)) == 0)
             ++line;  // the line with the bytes, not a label before it
         const int64_t lineEnd = lineOffset_.Offset(static_cast<size_t>(line)) + lineOffset_.Size(static_cast<size_t>(line));
-        Diagnostic d = Warning(line, FaultKind::CodePast64K);
+        Diagnostic d = Diagnostic::Warning(line, FaultKind::CodePast64K);
         d.value = base + lineEnd - 1;
         out.push_back(std::move(d));
     }
@@ -100,7 +91,7 @@ std::vector<Diagnostic> ZXCompiler::CollectWarnings() const {
     for (const auto& [line, value] : origins_) {
         const uint32_t before = lineOffset_.Offset(static_cast<size_t>(line));
         if (before == 0) continue;
-        Diagnostic d = Warning(line, FaultKind::OrgAddsCount);
+        Diagnostic d = Diagnostic::Warning(line, FaultKind::OrgAddsCount);
         d.value = value;
         d.extra = before;
         out.push_back(std::move(d));

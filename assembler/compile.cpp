@@ -156,15 +156,7 @@ void ZXCompiler::JoiningBlanks(int line, std::string_view text, const LineFields
     bool quoted = false, joined = false;
     for (; i <= end; ++i) {
         if (i == end || (text[i] == ',' && !quoted)) {
-            if (joined) {
-                Diagnostic d;
-                d.line = line;
-                d.severity = Severity::Warning;
-                d.kind = FaultKind::BlankInOperand;
-                d.subject = written;
-                d.other = read;
-                out.push_back(std::move(d));
-            }
+            if (joined) out.push_back(Diagnostic::Warning(line, FaultKind::BlankInOperand, written, read));
             written.clear();
             read.clear();
             blanks = 0;

@@ -71,6 +71,16 @@ std::string ValueOf(int64_t value, const std::string& written) {
 
 }  // namespace
 
+Diagnostic Diagnostic::Warning(int line, FaultKind kind, std::string_view subject, std::string_view other) {
+    Diagnostic d;
+    d.line = line;
+    d.severity = Severity::Warning;
+    d.kind = kind;
+    d.subject.assign(subject);
+    d.other.assign(other);
+    return d;
+}
+
 std::string Diagnostic::Text() const {
     // Both texts come from the source.
     const std::string subject = Visible(this->subject), other = Visible(this->other);

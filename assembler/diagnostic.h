@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class Severity : uint8_t { Error, Warning };
@@ -75,6 +76,9 @@ struct Diagnostic {
     int64_t value = 0;
     int64_t extra = 0;
     int otherLine = -1;  // another line it names, 0-based
+
+    // A warning of a line, about subject (and other, per kind).
+    static Diagnostic Warning(int line, FaultKind kind, std::string_view subject = {}, std::string_view other = {});
 
     // The reason in words, from the one catalogue of texts.
     std::string Text() const;

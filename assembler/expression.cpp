@@ -98,6 +98,42 @@ bool ZXCompiler::EvaluateText(std::string_view text, int32_t& value) const {
     return ok;
 }
 
+namespace {
+
+// A decimal or #hex number of up to 18 or 15 digits, whatever its size.
+bool WideNumber(std::string_view term, int64_t& value) {
+    const bool hex = !term.empty() && term[0] == '#';
+    const std::string_view digits = hex ? term.substr(1) : term;
+    if (digits.empty() || digits.size() > (hex ? 15u : 18u)) return false;
+    value = 0;
+    for (const char c : digits) {
+        const int d = hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0) return false;
+        value = value * (hex ? 16 : 10) + d;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ZXCompiler::EvaluateWide(std::string_view text, int64_t& value) const {
+    if (text.empty()) return false;
+    const bool firstNegative = text[0] == '-';
+    int64_t sum = 0;
+    const bool ok = ForEachTerm(text.substr(firstNegative ? 1 : 0), firstNegative,
+                                [&](std::string_view term, bool negative) {
+                                    int32_t known = 0;
+                                    int64_t v = 0;
+                                    if (WordTextValue(term, known) || LabelValue(term, known))
+                                        v = known;
+                                    else if (!WideNumber(term, v))
+                                        return false;
+                                    return !__builtin_add_overflow(sum, negative ? -v : v, &sum);
+                                });
+    if (ok) value = sum;
+    return ok;
+}
+
 bool ZXCompiler::IsExpression(std::string_view text) const {
     if (text.empty()) return false;
     if (text[0] == '+' || text[0] == '-') text.remove_prefix(1);

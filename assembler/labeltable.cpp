@@ -8,16 +8,6 @@
 
 namespace {
 
-Diagnostic SplitWarning(int line, FaultKind kind, std::string subject, std::string other = {}) {
-    Diagnostic d;
-    d.line = line;
-    d.severity = Severity::Warning;
-    d.kind = kind;
-    d.subject = std::move(subject);
-    d.other = std::move(other);
-    return d;
-}
-
 // Whether the two characters at p are "+)": where "(IX+)" would end as the first operand
 // or the last. One load and one comparison, since every line is asked.
 inline bool EndsIndex(const char* p) {
@@ -44,7 +34,7 @@ inline bool EndsIndex(const char* p) {
         indexed = operands.substr(0, 5);
     else if (n > 6 && empty(operands.substr(n - 5)) && operands.find(',') == n - 6)
         indexed = operands.substr(n - 5);
-    if (!indexed.empty()) out.push_back(SplitWarning(line, FaultKind::DisplacementMissing, std::string(indexed)));
+    if (!indexed.empty()) out.push_back(Diagnostic::Warning(line, FaultKind::DisplacementMissing, indexed));
 }
 
 }  // namespace

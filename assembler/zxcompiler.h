@@ -111,6 +111,10 @@ public:
     bool Evaluate(VarElement& record) const;
     // Evaluate on a plain text: the value, or false.
     bool EvaluateText(std::string_view text, int32_t& value) const;
+    // The same sum with decimal and #hex numbers of any size and no 32-bit bound, so that a
+    // value out of range can be told as such: false for a term that is no number or label,
+    // or a sum past 64 bits.
+    bool EvaluateWide(std::string_view text, int64_t& value) const;
     bool IsExpression(const VarElement& record) const { return IsExpression(record.text); }
     bool IsExpression(std::string_view text) const;
     bool EvaluateIndexed(VarElement& record) const;

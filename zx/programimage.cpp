@@ -23,40 +23,6 @@ bool Fail(PlacementFault* fault, const PlacementFault& what) {
     return false;
 }
 
-// The value of an ENT operand summed as the assembler sums it, but with numbers of any size
-// and no 32-bit bound: one past 65535 is out of range, not beyond computing. False for a
-// term that is no number or label, or a sum past 64 bits.
-bool EntryValue(const ZXCompiler& compiler, std::string_view text, int64_t& value) {
-    if (text.empty()) return false;
-    bool negative = text[0] == '-';
-    if (negative) text.remove_prefix(1);
-    int64_t sum = 0;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '+' && text[i] != '-') continue;
-        const std::string_view term = text.substr(start, i - start);
-        int32_t known = 0;
-        int64_t v = 0;
-        if (WordTextValue(term, known) || compiler.LabelValue(term, known)) {
-            v = known;
-        } else {
-            const bool hex = !term.empty() && term[0] == '#';
-            const std::string_view digits = hex ? term.substr(1) : term;
-            if (digits.empty() || digits.size() > (hex ? 15u : 18u)) return false;
-            for (const char c : digits) {
-                const int d = hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-                if (d < 0) return false;
-                v = v * (hex ? 16 : 10) + d;
-            }
-        }
-        if (__builtin_add_overflow(sum, negative ? -v : v, &sum)) return false;
-        if (i < text.size()) negative = text[i] == '-';
-        start = i + 1;
-    }
-    value = sum;
-    return true;
-}
-
 // Whether the source is still the one compiled, line for line as far as the mnemonics go;
 // on the way, the ENT lines and the entry of the first, or the reason why it gives none.
 bool ReadEntry(const ZXCompiler& compiler, const SourceText& source, ProgramImage& image) {
@@ -82,7 +48,7 @@ bool ReadEntry(const ZXCompiler& compiler, const SourceText& source, ProgramImag
             continue;
         }
         int64_t value = 0;
-        if (!EntryValue(compiler, operands, value)) {
+        if (!compiler.EvaluateWide(operands, value)) {
             image.entryError =
                 LineText(i) + ": the operand of ENT cannot be computed (a number or known labels)";
             image.entryFault = Fault(PlacementFault::Kind::EntryNotComputed, i);

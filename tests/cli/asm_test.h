@@ -43,11 +43,17 @@ protected:
     std::filesystem::path dir;
 };
 
+// A program of one byte with its entry: what most command tests assemble.
+inline const char* const kOneByteProgram =
+    "        ORG 32768\n"
+    "START   RET\n"
+    "        ENT START\n";
+
 // The same, run from inside its folder, so that a file named after an option, or any stray
 // file, shows among Files(); s.txt holds the program the test names.
 class FolderAsmTest : public AsmTest {
 protected:
-    explicit FolderAsmTest(const char* program) : program(program) {}
+    explicit FolderAsmTest(const char* program = kOneByteProgram) : program(program) {}
     void SetUp() override {
         AsmTest::SetUp();
         previous = std::filesystem::current_path();

@@ -11,14 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kProgram =
-    "        ORG 32768\n"
-    "START   RET\n"
-    "        ENT START\n";
-
 class FileOptionsTest : public FolderAsmTest {
 protected:
-    FileOptionsTest() : FolderAsmTest(kProgram) {}
     // A command error (exit 2) with this one line, and no file made.
     void ExpectRefused(const std::vector<std::string>& args, const std::string& err) {
         SCOPED_TRACE(Joined(args));

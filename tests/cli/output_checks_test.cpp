@@ -14,22 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kProgram =
-    "        ORG 32768\n"
-    "START   RET\n"
-    "        ENT START\n";
-
-class OutputChecksTest : public FolderAsmTest {
-protected:
-    OutputChecksTest() : FolderAsmTest(kProgram) {}
-};
+class OutputChecksTest : public FolderAsmTest {};
 
 // cp fill.txt f.txt; kovrask-asm f.txt -o f.txt once left code where the source was.
 TEST_F(OutputChecksTest, AnOutputThatIsTheSourceIsRefusedBeforeAnythingIsWritten) {
-    Write("f.txt", kProgram);
+    Write("f.txt", kOneByteProgram);
     fs::create_symlink("f.txt", dir / "soft");
     fs::create_hard_link(dir / "f.txt", dir / "hard");
-    Write("prog.zx-code", kProgram);
+    Write("prog.zx-code", kOneByteProgram);
     const std::vector<std::string> before = Files();
     const std::string absolute = (dir / "f.txt").string();
     const std::string itself = ": is the source itself; name another output with ";
@@ -66,8 +58,8 @@ TEST_F(OutputChecksTest, AnOutputThatIsTheSourceIsRefusedBeforeAnythingIsWritten
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, "kovrask-asm: " + c.err + "\n");
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(Read(dir / "f.txt"), kProgram);
-        EXPECT_EQ(Read(dir / "prog.zx-code"), kProgram);
+        EXPECT_EQ(Read(dir / "f.txt"), kOneByteProgram);
+        EXPECT_EQ(Read(dir / "prog.zx-code"), kOneByteProgram);
         EXPECT_EQ(Files(), before);
     }
 }

@@ -73,36 +73,45 @@ TEST_F(ReportsTest, EveryErrorAndWarningOnStandardErrorAsTheReadmeShows)
     EXPECT_EQ(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 4);
 }
 
+// Warnings change no message line, no exit status and no byte (those of the operands they
+// are about stay as they ever were), with --no-warnings or without.
 TEST_F(ReportsTest, WarningsOfASourceThatAssemblesChangeNothingElse)
 {
-    const fs::path src = Write("warn.txt", "        ORG 32768\nLOOP    NOP\nLOOP    NOP\n        ORG 40000\n        RET\n");
-    const auto r = Asm({src.string()});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kSuccessLines);
-    EXPECT_EQ(r.err, src.string() + ":3: warning: метка «LOOP» уже определена в строке 2: все ссылки ведут туда\n" +
-                         src.string() +
-                         ":4: warning: ORG 40000 после 2 байт кода: следующая строка получит адрес 40002, а не 40000 "
-                         "(ORG не возвращает счёт байт назад)\n");
-    const std::string code = Read(dir / "warn.zx-code");
-    const auto quiet = Asm({src.string(), "--no-warnings"});
-    EXPECT_EQ(quiet.exitCode, 0);
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(Read(dir / "warn.zx-code"), code);
-}
-
-// The bytes of what the warnings are about stay as they ever were.
-TEST_F(ReportsTest, OperandsReadOtherwiseWarnAndKeepTheirBytes)
-{
-    const fs::path src = Write("read.txt", "        ORG 32768\n        DEFB 1 2\n        LD A,(IX+)\n        LD A , 5\n");
-    const auto r = Asm({src.string()});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kSuccessLines);
-    EXPECT_EQ(r.err, src.string() + ":2: warning: пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?\n" +
-                         src.string() + ":3: warning: в «(IX+)» после + нет смещения: читается как (IX+0)\n");
-    EXPECT_EQ(Read(dir / "read.zx-code"), std::string("\x0C\xDD\x7E\x00\x3E\x05", 6));
-    const auto quiet = Asm({src.string(), "--no-warnings"});
-    EXPECT_EQ(quiet.exitCode, 0);
-    EXPECT_EQ(quiet.err, "");
+    const struct {
+        const char* file;
+        const char* source;
+        std::vector<std::string> warnings;  // after FILE:
+        std::string code;                   // "" where only its staying matters
+    } cases[] = {
+        {"warn.txt",
+         "        ORG 32768\nLOOP    NOP\nLOOP    NOP\n        ORG 40000\n        RET\n",
+         {"3: warning: метка «LOOP» уже определена в строке 2: все ссылки ведут туда",
+          "4: warning: ORG 40000 после 2 байт кода: следующая строка получит адрес 40002, а не 40000 "
+          "(ORG не возвращает счёт байт назад)"},
+         ""},
+        {"read.txt",
+         "        ORG 32768\n        DEFB 1 2\n        LD A,(IX+)\n        LD A , 5\n",
+         {"2: warning: пробел внутри «1 2» пропадает: читается «12»; не пропущена ли запятая?",
+          "3: warning: в «(IX+)» после + нет смещения: читается как (IX+0)"},
+         std::string("\x0C\xDD\x7E\x00\x3E\x05", 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path src = Write(c.file, c.source);
+        const fs::path codeFile = fs::path(src).replace_extension(".zx-code");
+        const auto r = Asm({src.string()});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, kSuccessLines);
+        std::string err;
+        for (const std::string& w : c.warnings) err += src.string() + ":" + w + "\n";
+        EXPECT_EQ(r.err, err);
+        const std::string code = Read(codeFile);
+        if (!c.code.empty()) EXPECT_EQ(code, c.code);
+        const auto quiet = Asm({src.string(), "--no-warnings"});
+        EXPECT_EQ(quiet.exitCode, 0);
+        EXPECT_EQ(quiet.err, "");
+        EXPECT_EQ(Read(codeFile), code);
+    }
 }
 
 TEST_F(ReportsTest, AtMostAHundredErrorsThenHowManyMore)
